@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The whole test run on a fresh machine: installs what is missing, builds both targets and runs
+# every test of the x86_64 test build under 64-bit Wine, code page 936, on an Xvfb display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+if [ "$(id -u)" = 0 ]; then
+  bash scripts/install-deps.sh >/dev/null
+fi
+
+bash scripts/build.sh x86_64
+bash scripts/build.sh i686
+
+# One Wine prefix for this run, copied from a template that is made once per build folder.
+template="$root/build/x86_64/wineprefix-template"
+bash scripts/wine-prefix.sh "$template"
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+export WINEPREFIX="$root/build/x86_64/wineprefix-run"
+rm -rf "$WINEPREFIX"
+cp -a "$template" "$WINEPREFIX"
+bash scripts/wine-prefix.sh "$WINEPREFIX"
+export HOME="$WINEPREFIX/home"
+
+. scripts/xvfb.sh
+start_test_display
+
+status=0
+(cd build/x86_64 && ctest --output-on-failure -j 4 --timeout 900) || status=$?
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+exit $status

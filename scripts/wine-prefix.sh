@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Creates the Wine prefix of a run once (code page 936, the CJK font pinned, drive D: mapped to a
+# folder of the prefix, as target systems have one) and leaves a persistent wineserver running.
+# Usage: scripts/wine-prefix.sh PREFIX-DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+export WINEPREFIX=$(mkdir -p "$1" && cd "$1" && pwd)
+. "$here/wine-env.sh"
+# Keep Wine from linking Desktop, Documents and so on to the real home folder.
+export HOME="$WINEPREFIX/home"
+mkdir -p "$HOME"
+if [ ! -f "$WINEPREFIX/.initialised" ]; then
+  "$WINE" wineboot -i >"$WINEPREFIX/wineboot.log" 2>&1 </dev/null
+  /usr/lib/wine/wineserver -w
+  for face in 宋体 SimSun; do
+    "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d 'AR PL UMing CN' /f \
+      >>"$WINEPREFIX/wineboot.log" 2>&1 </dev/null
+  done
+  mkdir -p "$WINEPREFIX/drive_d"
+  ln -sfn ../drive_d "$WINEPREFIX/dosdevices/d:"
+  /usr/lib/wine/wineserver -w
+  touch "$WINEPREFIX/.initialised"
+fi
+# A warm wineserver makes each process start cost about 0.1 s instead of about 1 s.
+/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true
