@@ -1,0 +1,122 @@
+#include "cwnd.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace {
+
+const char kObjectProperty[] = "CWnd.Object";
+
+// The object whose CreateEx is running: it receives the messages sent before CreateWindowEx returns.
+thread_local CWnd* g_creating = nullptr;
+
+}  // namespace
+
+CWnd::CWnd() : m_hWnd(nullptr) {}
+
+CWnd::~CWnd()
+{
+    if (m_hWnd && IsWindow(m_hWnd)) {
+        HWND window = m_hWnd;
+        RemovePropA(window, kObjectProperty);
+        m_hWnd = nullptr;
+        ::DestroyWindow(window);
+    }
+}
+
+const char* CWnd::RegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon)
+{
+    static std::map<std::tuple<UINT, HCURSOR, HBRUSH, HICON>, std::string> registered;
+    auto key = std::make_tuple(classStyle, cursor, background, icon);
+    auto found = registered.find(key);
+    if (found != registered.end())
+        return found->second.c_str();
+
+    char name[64];
+    std::snprintf(name, sizeof name, "CWnd:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor),
+                  static_cast<void*>(background), static_cast<void*>(icon));
+    WNDCLASSA wc = {};
+    wc.style = classStyle;
+    wc.lpfnWndProc = RouteMessage;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = cursor;
+    wc.hbrBackground = background;
+    wc.hIcon = icon;
+    wc.lpszClassName = name;
+    if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return nullptr;
+    return registered.emplace(key, name).first->second.c_str();
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, UINT_PTR idOrMenu, void* param)
+{
+    CWnd* previous = g_creating;
+    g_creating = this;
+    HWND window = className ? CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent,
+                                              reinterpret_cast<HMENU>(idOrMenu), GetModuleHandleA(nullptr), param)
+                            : nullptr;
+    g_creating = previous;
+    if (!window) {
+        // A window that never came to be ends like one that was destroyed.
+        m_hWnd = nullptr;
+        PostNcDestroy();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE;
+}
+
+CWnd* CWnd::FromHandle(HWND window)
+{
+    return window ? static_cast<CWnd*>(GetPropA(window, kObjectProperty)) : nullptr;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::Default()
+{
+    return DefWindowProcA(m_hWnd, m_currentMessage, m_currentWParam, m_currentLParam);
+}
+
+void CWnd::PostNcDestroy() {}
+
+LRESULT CALLBACK CWnd::RouteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* object = FromHandle(window);
+    if (!object && g_creating) {
+        object = g_creating;
+        g_creating = nullptr;
+        object->m_hWnd = window;
+        SetPropA(window, kObjectProperty, object);
+    }
+    if (!object)
+        return DefWindowProcA(window, message, wParam, lParam);
+
+    UINT savedMessage = object->m_currentMessage;
+    WPARAM savedWParam = object->m_currentWParam;
+    LPARAM savedLParam = object->m_currentLParam;
+    object->m_currentMessage = message;
+    object->m_currentWParam = wParam;
+    object->m_currentLParam = lParam;
+    LRESULT result = object->WindowProc(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        RemovePropA(window, kObjectProperty);
+        object->m_hWnd = nullptr;
+        object->PostNcDestroy();  // may delete the object
+        return result;
+    }
+    object->m_currentMessage = savedMessage;
+    object->m_currentWParam = savedWParam;
+    object->m_currentLParam = savedLParam;
+    return result;
+}
