@@ -1,0 +1,229 @@
+// Part 1.105: ArchiveStream, and minizip's custom file-function table over it.
+#include "archive_stream.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "folder_paths.h"
+
+namespace {
+
+void SetCode(DWORD* error, DWORD code)
+{
+    if (error) {
+        *error = code;
+    }
+}
+
+DWORD CurrentFilePosition(HANDLE handle)
+{
+    return SetFilePointer(handle, 0, nullptr, FILE_CURRENT);
+}
+
+}  // namespace
+
+ArchiveStream* StreamOpen(const void* source, DWORD length, int kind, DWORD* error)
+{
+    if (kind != kStreamFromHandle && kind != kStreamFromFileName && kind != kStreamFromMemory) {
+        SetCode(error, kStreamBadKind);
+        return nullptr;
+    }
+    SetCode(error, kStreamOpened);
+
+    HANDLE handle = nullptr;
+    bool canSeek = true;
+    if (kind == kStreamFromHandle) {
+        const HANDLE process = GetCurrentProcess();
+        if (!DuplicateHandle(process, const_cast<HANDLE>(source), process, &handle, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS)) {
+            SetCode(error, kStreamDuplicateFailed);
+            return nullptr;
+        }
+        canSeek = GetFileType(handle) == FILE_TYPE_DISK;
+    } else if (kind == kStreamFromFileName) {
+        handle = CreateFileWithFolders(static_cast<const char*>(source), GENERIC_READ, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            SetCode(error, kStreamFileNotOpened);
+            return nullptr;
+        }
+        canSeek = GetFileType(handle) == FILE_TYPE_DISK;
+    }
+
+    ArchiveStream* stream = new (std::nothrow) ArchiveStream{};
+    if (!stream) {
+        if (kind != kStreamFromMemory) {
+            CloseHandle(handle);  // the stream's own handle: the caller's stays open
+        }
+        SetCode(error, kStreamNoMemory);
+        return nullptr;
+    }
+
+    if (kind == kStreamFromMemory) {
+        stream->isHandle = false;
+        stream->canSeek = true;
+        stream->memory = static_cast<const BYTE*>(source);
+        stream->memoryLength = length;
+        stream->position = 0;
+        stream->startOffset = 0;
+    } else {
+        stream->isHandle = true;
+        stream->canSeek = canSeek;
+        stream->handle = handle;
+        stream->failed = false;
+        stream->startOffset = canSeek ? CurrentFilePosition(handle) : 0;
+    }
+    SetCode(error, kStreamOpened);
+    return stream;
+}
+
+int StreamClose(ArchiveStream* stream)
+{
+    if (!stream) {
+        return -1;
+    }
+    if (stream->isHandle) {
+        CloseHandle(stream->handle);  // nothing useful to do when closing fails
+    }
+    delete stream;
+    return 0;
+}
+
+int StreamFailed(ArchiveStream* stream)
+{
+    return (stream && stream->isHandle && stream->failed) ? 1 : 0;
+}
+
+DWORD StreamTell(ArchiveStream* stream)
+{
+    if (!stream) {
+        return 0;
+    }
+    if (!stream->isHandle) {
+        return stream->position;
+    }
+    if (!stream->canSeek) {
+        return 0;
+    }
+    return CurrentFilePosition(stream->handle) - stream->startOffset;
+}
+
+long StreamSeek(ArchiveStream* stream, LONG offset, int origin)
+{
+    if (!stream) {
+        return kStreamCannotSeek;
+    }
+    if (!stream->isHandle) {
+        switch (origin) {
+        case 0: stream->position = static_cast<DWORD>(offset); break;
+        case 1: stream->position += static_cast<DWORD>(offset); break;
+        case 2: stream->position = stream->memoryLength + static_cast<DWORD>(offset); break;
+        default: break;  // memory seeks always succeed; an unknown origin leaves the position
+        }
+        return kStreamSeekDone;
+    }
+    if (!stream->canSeek) {
+        return kStreamCannotSeek;
+    }
+    // Positions are 32-bit with no high part; SetFilePointer's outcome is not used (Part 1.105).
+    switch (origin) {
+    case 0:
+        SetFilePointer(stream->handle, static_cast<LONG>(stream->startOffset + static_cast<DWORD>(offset)),
+                       nullptr, FILE_BEGIN);
+        return kStreamSeekDone;
+    case 1:
+        SetFilePointer(stream->handle, offset, nullptr, FILE_CURRENT);
+        return kStreamSeekDone;
+    case 2:
+        SetFilePointer(stream->handle, offset, nullptr, FILE_END);
+        return kStreamSeekDone;
+    default:
+        return kStreamSeekBadOrigin;
+    }
+}
+
+DWORD StreamRead(void* buffer, DWORD itemSize, DWORD itemCount, ArchiveStream* stream)
+{
+    if (!stream || itemSize == 0) {
+        return 0;
+    }
+    // The byte count is computed wide: a product past 32 bits is cut to what one ReadFile can take,
+    // never wrapped to a small number.
+    const uint64_t wanted = static_cast<uint64_t>(itemSize) * itemCount;
+    DWORD byteCount = wanted > MAXDWORD ? MAXDWORD : static_cast<DWORD>(wanted);
+
+    if (stream->isHandle) {
+        DWORD bytesRead = 0;
+        if (!ReadFile(stream->handle, buffer, byteCount, &bytesRead, nullptr)) {
+            stream->failed = true;
+        }
+        return bytesRead / itemSize;
+    }
+
+    // A position outside the block (after a seek past either end) reads nothing.
+    if (stream->position >= stream->memoryLength) {
+        return 0;
+    }
+    const DWORD available = stream->memoryLength - stream->position;
+    if (byteCount > available) {
+        byteCount = available;
+    }
+    memcpy(buffer, stream->memory + stream->position, byteCount);
+    stream->position += byteCount;
+    return byteCount / itemSize;
+}
+
+namespace {
+
+voidpf ZCALLBACK TableOpen(voidpf /*opaque*/, const char* filename, int /*mode*/)
+{
+    // The "file name" is the stream already made by StreamOpen.
+    return const_cast<char*>(filename);
+}
+
+uLong ZCALLBACK TableRead(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size)
+{
+    return StreamRead(buffer, 1, size, static_cast<ArchiveStream*>(stream));
+}
+
+uLong ZCALLBACK TableWrite(voidpf /*opaque*/, voidpf /*stream*/, const void* /*buffer*/, uLong /*size*/)
+{
+    return 0;  // the unzip layer never writes
+}
+
+long ZCALLBACK TableTell(voidpf /*opaque*/, voidpf stream)
+{
+    return static_cast<long>(StreamTell(static_cast<ArchiveStream*>(stream)));
+}
+
+long ZCALLBACK TableSeek(voidpf /*opaque*/, voidpf stream, uLong offset, int origin)
+{
+    static_assert(ZLIB_FILEFUNC_SEEK_SET == 0 && ZLIB_FILEFUNC_SEEK_CUR == 1 && ZLIB_FILEFUNC_SEEK_END == 2,
+                  "minizip's origins are passed through as the stream's origins");
+    return StreamSeek(static_cast<ArchiveStream*>(stream), static_cast<LONG>(offset), origin);
+}
+
+int ZCALLBACK TableClose(voidpf /*opaque*/, voidpf stream)
+{
+    return StreamClose(static_cast<ArchiveStream*>(stream));
+}
+
+int ZCALLBACK TableTestError(voidpf /*opaque*/, voidpf stream)
+{
+    return StreamFailed(static_cast<ArchiveStream*>(stream));
+}
+
+}  // namespace
+
+void FillStreamFileFunctions(zlib_filefunc_def* table)
+{
+    table->zopen_file = TableOpen;
+    table->zread_file = TableRead;
+    table->zwrite_file = TableWrite;
+    table->ztell_file = TableTell;
+    table->zseek_file = TableSeek;
+    table->zclose_file = TableClose;
+    table->zerror_file = TableTestError;
+    table->opaque = nullptr;
+}

@@ -1,0 +1,59 @@
+// Part 1.105: the byte source under minizip's unzip layer: a duplicated file handle (kind 1), a file
+// opened by name (kind 2) or a memory block owned by the caller (kind 3).
+#pragma once
+
+#include <windows.h>
+
+#include <ioapi.h>
+
+enum ArchiveStreamKind : int {
+    kStreamFromHandle = 1,
+    kStreamFromFileName = 2,
+    kStreamFromMemory = 3,
+};
+
+// Codes of StreamOpen.
+constexpr DWORD kStreamOpened = 0;
+constexpr DWORD kStreamDuplicateFailed = 0x100;   // kind 1: DuplicateHandle failed
+constexpr DWORD kStreamFileNotOpened = 0x200;     // kind 2: CreateFileWithFolders failed
+constexpr DWORD kStreamBadKind = 0x10000;         // kind not 1, 2 or 3
+// Not in Part 1.105 (which leaves the case open): the stream record could not be allocated. Chosen
+// apart from every code of Parts 1.104 and 1.105. Nothing stays open after it.
+constexpr DWORD kStreamNoMemory = 0x20000;
+
+// Codes of StreamSeek.
+constexpr long kStreamSeekDone = 0;
+constexpr long kStreamSeekBadOrigin = 19;   // handle that can seek, origin not 0, 1 or 2
+constexpr long kStreamCannotSeek = 29;      // handle that is not a disk file
+
+struct ArchiveStream {
+    bool isHandle;        // kinds 1 and 2
+    bool canSeek;         // handle: FILE_TYPE_DISK at open; memory: true
+    HANDLE handle;        // owned by the stream
+    bool failed;          // a ReadFile of the stream failed; never cleared
+    DWORD startOffset;    // handle that can seek: its position at open; else 0
+    const BYTE* memory;   // kind 3: the caller's block (not owned)
+    DWORD memoryLength;   // kind 3: its length
+    DWORD position;       // kind 3: next byte to read; may lie outside the block after a seek
+};
+
+// source: a HANDLE (kind 1), a file name (kind 2) or a block's address (kind 3); length: the block's
+// length (kind 3 only). *error (when error is not null) receives 0 or one of the codes above.
+ArchiveStream* StreamOpen(const void* source, DWORD length, int kind, DWORD* error);
+// 0; -1 for a null stream. Closes the stream's own handle and frees the record.
+int StreamClose(ArchiveStream* stream);
+// 1 when a handle stream's ReadFile has failed, else 0.
+int StreamFailed(ArchiveStream* stream);
+// Position relative to the start offset (handle), 0 (handle that cannot seek), the position (memory).
+DWORD StreamTell(ArchiveStream* stream);
+// origin 0 from the start (plus the start offset), 1 from the current position, 2 from the end.
+long StreamSeek(ArchiveStream* stream, LONG offset, int origin);
+// Whole items read; a last incomplete item is consumed but not counted.
+DWORD StreamRead(void* buffer, DWORD itemSize, DWORD itemCount, ArchiveStream* stream);
+
+// The custom file-function table of minizip's unzOpen2 over an ArchiveStream: pass the stream made
+// by StreamOpen as unzOpen2's "path"; the table's open returns it, and from then on the unzip layer
+// owns it (it closes it when the open fails and at unzClose). Read is StreamRead with item size 1;
+// tell, seek (ZLIB_FILEFUNC_SEEK_SET/CUR/END = 0/1/2), close and testerror are StreamTell,
+// StreamSeek, StreamClose and StreamFailed. The unzip layer never writes: write gives 0.
+void FillStreamFileFunctions(zlib_filefunc_def* table);
