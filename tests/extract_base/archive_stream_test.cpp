@@ -1,0 +1,3 @@
+#include "archive_stream.h"
+
+#include <gtest/gtest.h>
