@@ -1,0 +1,345 @@
+// The core library's commands against the real file system, registry and processes.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/command_parts.h"
+#include "runtime/runtime.h"
+#include "test_files.h"
+
+using test_files::Exists;
+using test_files::ReadFileBytes;
+using test_files::TestFolder;
+using test_files::WriteFileBytes;
+
+namespace {
+
+// A command's returned text, released when the test is done with it.
+std::string TakeText(char* text)
+{
+    std::string copy = text;
+    FreeBlock(text);
+    return copy;
+}
+
+std::vector<unsigned char> MakeByteSet(const std::string& bytes)
+{
+    std::vector<unsigned char> byteSet(sizeof(ByteSetHeader) + bytes.size());
+    const ByteSetHeader header = {1, static_cast<int32_t>(bytes.size())};
+    std::memcpy(byteSet.data(), &header, sizeof header);
+    std::memcpy(byteSet.data() + sizeof header, bytes.data(), bytes.size());
+    return byteSet;
+}
+
+// A drive letter that names no drive here.
+char UnmappedDriveLetter()
+{
+    const DWORD drives = GetLogicalDrives();
+    for (char letter = 'Z'; letter >= 'G'; --letter) {
+        if (!(drives & (1u << (letter - 'A'))))
+            return letter;
+    }
+    return 0;
+}
+
+int32_t FreeKbOf(const char* root)
+{
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExA(root, &available, nullptr, nullptr))
+        return -1;
+    return static_cast<int32_t>(static_cast<uint32_t>(available.QuadPart >> 10));
+}
+
+// Free space moves a little while other programs write; this much is noise.
+constexpr int32_t kFreeSpaceNoiseKb = 64 * 1024;
+
+TEST(TextLeft, TakesBytesNotCharacters)
+{
+    struct Case {
+        const char* text;
+        int32_t count;
+        const char* expected;
+    } cases[] = {
+        {"D:\\Program Files", 1, "D"},
+        {"安装", 1, "\xB0"},   // the lead byte of "安" alone
+        {"abc", 5, "abc"},
+        {"abc", 0, ""},
+        {"abc", -3, ""},
+        {"", 1, ""},
+        {nullptr, 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TakeText(TextLeft(c.text, c.count)), c.expected) << (c.text ? c.text : "(null)") << " " << c.count;
+}
+
+TEST(DiskFreeSpace, DriveLetterRule)
+{
+    struct Case {
+        const char* drive;
+        char expected;   // 0: the current drive
+    } cases[] = {
+        {"d:\\Tools", 'D'},   {"D", 'D'},      {"Programs\\Tools", 'P'}, {"z", 'Z'},
+        {"\\x", 0},           {"\\\\server\\share", 0}, {"7x", 0},       {"\xB0\xB2装", 0},
+        {"", 0},              {nullptr, 0},    {"[", 0},                  {"`", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FreeSpaceDriveLetter(c.drive), c.expected) << (c.drive ? c.drive : "(null)");
+}
+
+TEST(DiskFreeSpace, MeasuresTheNamedOrTheCurrentDrive)
+{
+    EXPECT_NEAR(DiskFreeSpace("c:\\Tools"), FreeKbOf("C:\\"), kFreeSpaceNoiseKb);
+    EXPECT_NEAR(DiskFreeSpace(""), FreeKbOf(nullptr), kFreeSpaceNoiseKb);
+    EXPECT_NEAR(DiskFreeSpace("7x"), FreeKbOf(nullptr), kFreeSpaceNoiseKb);
+
+    const char missing = UnmappedDriveLetter();
+    ASSERT_NE(missing, 0);
+    const char missingFolder[] = {static_cast<char>(missing + ('a' - 'A')), ':', '\\', 'x', '\0'};
+    EXPECT_EQ(DiskFreeSpace(missingFolder), -1);
+}
+
+TEST(DiskFreeSpace, ClusterQueryAgreesAndFailsAlike)
+{
+    const int32_t expected = FreeKbOf("C:\\");
+    if (expected < 0)
+        GTEST_SKIP() << "drive C: has 2 TiB or more free; the cluster figure does not fit";
+    EXPECT_NEAR(FreeSpaceByClusters("C:\\"), expected, kFreeSpaceNoiseKb);
+    const std::string missingRoot = std::string(1, UnmappedDriveLetter()) + ":\\";
+    EXPECT_EQ(FreeSpaceByClusters(missingRoot.c_str()), -1);
+}
+
+TEST(FileExists, FindsFilesAndFoldersAlike)
+{
+    TestFolder folder("exists");
+    WriteFileBytes(folder / "file.txt", "x");
+    CreateDirectoryA((folder / "sub").c_str(), nullptr);
+    EXPECT_TRUE(FileExists((folder / "file.txt").c_str()));
+    EXPECT_TRUE(FileExists((folder / "sub").c_str()));
+    EXPECT_FALSE(FileExists((folder / "missing.txt").c_str()));
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_FALSE(FileExists(nullptr));
+}
+
+TEST(DeleteDirectory, KeepsDotNamesReadOnlyFilesAndTheirFolders)
+{
+    TestFolder folder("tree");
+    const std::string data = folder / "qelvara";
+    for (const char* sub : {"", "\\sub", "\\sub\\deeper", "\\.hidden", "\\keep", "\\keep\\inner"})
+        CreateDirectoryA((data + sub).c_str(), nullptr);
+    for (const char* file : {"\\a.txt", "\\sub\\b.txt", "\\sub\\deeper\\c.txt", "\\.hidden\\x.txt", "\\.dotfile",
+                             "\\keep\\inner\\gone.txt", "\\keep\\locked.txt"})
+        WriteFileBytes(data + file, "data");
+    SetFileAttributesA((data + "\\keep\\locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_FALSE(DeleteDirectory(data.c_str()));   // the folder itself stays: it holds what stayed
+
+    for (const char* gone : {"\\a.txt", "\\sub", "\\keep\\inner"})
+        EXPECT_FALSE(Exists(data + gone)) << gone;
+    for (const char* kept : {"\\.hidden\\x.txt", "\\.dotfile", "\\keep\\locked.txt"})
+        EXPECT_TRUE(Exists(data + kept)) << kept;
+}
+
+TEST(DeleteDirectory, RemovesAWholeTreeAfterLeadingBlanks)
+{
+    TestFolder folder("blanks");
+    CreateDirectoryA((folder / "tree").c_str(), nullptr);
+    CreateDirectoryA((folder / "tree\\sub").c_str(), nullptr);
+    WriteFileBytes(folder / "tree\\sub\\f.txt", "x");
+    EXPECT_TRUE(DeleteDirectory(("   " + (folder / "tree")).c_str()));
+    EXPECT_FALSE(Exists(folder / "tree"));
+}
+
+TEST(DeleteDirectory, NeverEntersALinkedFolder)
+{
+    TestFolder folder("links");
+    const std::string outside = folder / "outside";
+    CreateDirectoryA(outside.c_str(), nullptr);
+    WriteFileBytes(outside + "\\precious.txt", "keep me");
+    const std::string data = folder / "qelvara";
+    CreateDirectoryA(data.c_str(), nullptr);
+    WriteFileBytes(data + "\\a.txt", "x");
+    ASSERT_TRUE(test_files::MakeFolderLink(data + "\\link", outside));
+    ASSERT_TRUE(test_files::MakeFolderLink(folder / "linked-root", outside));
+
+    DeleteDirectory(data.c_str());
+    DeleteDirectory((folder / "linked-root").c_str());
+
+    EXPECT_FALSE(Exists(data + "\\a.txt"));
+    EXPECT_EQ(ReadFileBytes(outside + "\\precious.txt"), "keep me");
+}
+
+TEST(DeleteDirectory, RefusesEmptyPathsAndBareDrives)
+{
+    // A drive of its own, so that a refusal that fails could only empty this folder.
+    TestFolder folder("drive");
+    WriteFileBytes(folder / "canary.txt", "x");
+    const char letter = UnmappedDriveLetter();
+    ASSERT_NE(letter, 0);
+    const std::string devices = test_files::UnixPathOf("C:\\");   // ".../dosdevices/c:/"
+    ASSERT_FALSE(devices.empty());
+    const std::string unixDrive = devices.substr(0, devices.size() - 3) + static_cast<char>(letter + 32) + ":";
+    const std::string root = std::string(1, letter) + ":\\";
+    ASSERT_TRUE(test_files::RunUnixProgram("/bin/ln -s " + test_files::UnixPathOf(folder.Path()) + " " + unixDrive,
+                                           root + "canary.txt", true));
+
+    for (const std::string& path : {std::string(), std::string("   "), root.substr(0, 2), root, "  " + root})
+        EXPECT_FALSE(DeleteDirectory(path.c_str())) << "[" << path << "]";
+    EXPECT_FALSE(DeleteDirectory(nullptr));
+    EXPECT_TRUE(Exists(root + "canary.txt"));
+
+    test_files::RunUnixProgram("/bin/rm " + unixDrive, root + "canary.txt", false);
+}
+
+TEST(RemoveFile, DeletesOneWritableFile)
+{
+    TestFolder folder("remove");
+    WriteFileBytes(folder / "plain.dll", "x");
+    WriteFileBytes(folder / "locked.dll", "x");
+    SetFileAttributesA((folder / "locked.dll").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(RemoveFile((folder / "plain.dll").c_str()));
+    EXPECT_FALSE(Exists(folder / "plain.dll"));
+    EXPECT_FALSE(RemoveFile((folder / "locked.dll").c_str()));
+    EXPECT_TRUE(Exists(folder / "locked.dll"));
+    EXPECT_FALSE(RemoveFile((folder / "missing.dll").c_str()));
+}
+
+TEST(WriteBytesToFile, WritesTheBytesExactlyAndReplacesAnOldFile)
+{
+    TestFolder folder("bytes");
+    std::string bytes;
+    for (int i = 0; i < 300001; ++i)
+        bytes += static_cast<char>(i * 7 + i / 256);
+    const std::string path = folder / "ombrel.zip";
+    WriteFileBytes(path, std::string(400000, 'o'));   // longer than the new contents
+
+    EXPECT_TRUE(WriteBytesToFile(path.c_str(), MakeByteSet(bytes).data()));
+    EXPECT_TRUE(ReadFileBytes(path) == bytes);
+    EXPECT_TRUE(WriteBytesToFile(path.c_str(), MakeByteSet("").data()));
+    EXPECT_EQ(ReadFileBytes(path), "");
+}
+
+TEST(WriteBytesToFile, FailsWithoutAFile)
+{
+    const std::vector<unsigned char> byteSet = MakeByteSet("abc");
+    const std::string onMissingDrive = std::string(1, UnmappedDriveLetter()) + ":\\ombrel\\ombrel.zip";
+    EXPECT_FALSE(WriteBytesToFile(onMissingDrive.c_str(), byteSet.data()));
+    EXPECT_FALSE(WriteBytesToFile("", byteSet.data()));
+    EXPECT_FALSE(WriteBytesToFile(nullptr, byteSet.data()));
+}
+
+class WriteRegistryValueTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\RuntimeCommandsTest");
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\RuntimeCommandsTest");
+    }
+
+    // The REG_SZ value's bytes with its terminator, or "<missing>".
+    static std::string ReadValue(HKEY root, const char* keyPath, const char* valueName)
+    {
+        HKEY key;
+        if (RegOpenKeyExA(root, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return "<missing>";
+        char data[512];
+        DWORD type = 0, size = sizeof data;
+        const LONG status = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+        RegCloseKey(key);
+        if (status != ERROR_SUCCESS || type != REG_SZ)
+            return "<missing>";
+        return std::string(data, size);
+    }
+};
+
+TEST_F(WriteRegistryValueTest, SplitsAtTheLastRealBackslashAndWritesText)
+{
+    struct Case {
+        int32_t root;
+        HKEY rootKey;
+        const char* keyPathAndValueName;
+        const char* keyPath;
+        const char* valueName;
+        const char* text;
+    } cases[] = {
+        {kRegistryLocalMachine, HKEY_LOCAL_MACHINE, "SOFTWARE\\RuntimeCommandsTest\\Uninstall\\ombrel\\DisplayName",
+         "SOFTWARE\\RuntimeCommandsTest\\Uninstall\\ombrel", "DisplayName", "MorvaneTollavin"},
+        {kRegistryLocalMachine, HKEY_LOCAL_MACHINE, "SOFTWARE\\RuntimeCommandsTest\\Uninstall\\ombrel\\DisplayVersion",
+         "SOFTWARE\\RuntimeCommandsTest\\Uninstall\\ombrel", "DisplayVersion", "v1.0"},
+        {kRegistryCurrentUser, HKEY_CURRENT_USER, "Software\\RuntimeCommandsTest\\Plain\\Path",
+         "Software\\RuntimeCommandsTest\\Plain", "Path", "D:\\Program Files\\ombrel\\Uninstall.exe"},
+        // "乗" is 0x81 0x5C: its second byte looks like a backslash.
+        {kRegistryCurrentUser, HKEY_CURRENT_USER, "Software\\RuntimeCommandsTest\\键\\名乗", "Software\\RuntimeCommandsTest\\键",
+         "名乗", "值"},
+        {kRegistryCurrentUser, HKEY_CURRENT_USER, "Software\\RuntimeCommandsTest\\乗\\Name",
+         "Software\\RuntimeCommandsTest\\乗", "Name", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(WriteRegistryValue(c.root, c.keyPathAndValueName, c.text)) << c.keyPathAndValueName;
+        EXPECT_EQ(ReadValue(c.rootKey, c.keyPath, c.valueName), std::string(c.text, std::strlen(c.text) + 1))
+            << c.keyPathAndValueName;
+    }
+}
+
+TEST_F(WriteRegistryValueTest, ReplacesAValueAndRefusesUnknownRoots)
+{
+    const char* path = "Software\\RuntimeCommandsTest\\Again\\Value";
+    EXPECT_TRUE(WriteRegistryValue(kRegistryCurrentUser, path, "first, longer text"));
+    EXPECT_TRUE(WriteRegistryValue(kRegistryCurrentUser, path, "second"));
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, "Software\\RuntimeCommandsTest\\Again", "Value"), std::string("second", 7));
+    EXPECT_FALSE(WriteRegistryValue(0, path, "x"));
+    EXPECT_FALSE(WriteRegistryValue(6, path, "x"));
+}
+
+// RunProgram: a program in a folder whose path has a blank, beside a decoy that CreateProcessA's own
+// parsing of the unquoted line would start first.
+class RunProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateDirectoryA((folder_ / "Program Files").c_str(), nullptr);
+        CreateDirectoryA((folder_ / "Program Files\\app").c_str(), nullptr);
+        const std::string child = test_files::ProgramFolder() + "probe_child.exe";
+        ASSERT_TRUE(CopyFileA(child.c_str(), program_.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(child.c_str(), decoy_.c_str(), FALSE));
+        ASSERT_EQ(folder_.Path().find(' '), std::string::npos);
+    }
+
+    TestFolder folder_{"run"};
+    const std::string program_ = folder_ / "Program Files\\app\\probe.exe";
+    const std::string decoy_ = folder_ / "Program.exe";
+};
+
+TEST_F(RunProgramTest, StartsTheNamedProgramWithTheLineAsPassed)
+{
+    ASSERT_TRUE(RunProgram(program_.c_str()));
+    ASSERT_TRUE(test_files::WaitUntilExists(program_ + ".ran", 10000));
+    char currentDirectory[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, currentDirectory);
+    EXPECT_EQ(ReadFileBytes(program_ + ".ran"), program_ + "\n" + currentDirectory + "\n");
+    Sleep(300);
+    EXPECT_FALSE(Exists(decoy_ + ".ran"));
+}
+
+TEST_F(RunProgramTest, QuotedLineRunsAndWaitingWaitsForTheEnd)
+{
+    const std::string line = "\"" + program_ + "\"";
+    ASSERT_TRUE(RunProgram(line.c_str(), true));
+    EXPECT_EQ(ReadFileBytes(program_ + ".ran").substr(0, line.size() + 1), line + "\n");
+    EXPECT_FALSE(Exists(decoy_ + ".ran"));
+}
+
+TEST_F(RunProgramTest, AmbiguousLineOfAMissingProgramStartsNothing)
+{
+    const std::string missing = folder_ / "Program Files\\app\\missing.exe";
+    EXPECT_FALSE(RunProgram(missing.c_str()));
+    EXPECT_FALSE(RunProgram((folder_ / "Program Files\\app").c_str()));   // a folder is no program
+    EXPECT_FALSE(RunProgram(""));
+    Sleep(300);
+    EXPECT_FALSE(Exists(decoy_ + ".ran"));
+}
+
+}  // namespace

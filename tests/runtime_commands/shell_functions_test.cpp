@@ -1,0 +1,283 @@
+// The shell-functions library: special folders, shortcuts read back through the shell, and the
+// folder dialog driven from a second thread.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "runtime/runtime.h"
+#include "runtime/support_functions.h"
+#include "test_files.h"
+
+using test_files::Exists;
+using test_files::TestFolder;
+
+namespace {
+
+std::string TakeText(char* text)
+{
+    std::string copy = text;
+    FreeBlock(text);
+    return copy;
+}
+
+class ComTest : public ::testing::Test {
+protected:
+    void SetUp() override { CoInitialize(nullptr); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+using GetSpecialFolderTest = ComTest;
+
+TEST_F(GetSpecialFolderTest, GivesTheUsersFoldersWithABackslash)
+{
+    struct Case {
+        int32_t which;
+        int systemFolder;
+    } cases[] = {{kSpecialFolderDesktop, CSIDL_DESKTOPDIRECTORY}, {kSpecialFolderPrograms, CSIDL_PROGRAMS}};
+    for (const Case& c : cases) {
+        char expected[MAX_PATH];
+        ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, expected, c.systemFolder, FALSE));
+        const std::string folder = TakeText(GetSpecialFolder(c.which));
+        EXPECT_EQ(folder, std::string(expected) + "\\") << c.which;
+    }
+    EXPECT_EQ(TakeText(GetSpecialFolder(4)), "");
+}
+
+// A shortcut as the shell reads it back.
+struct SavedShortcut {
+    std::string target;
+    std::string description;
+    std::string arguments;
+    std::string workingDirectory;
+    int showCommand = -1;
+};
+
+// Where a shell link file's header keeps the show command.
+constexpr size_t kShowCommandOffset = 0x3C;
+
+bool LoadShortcut(const std::string& path, SavedShortcut* saved)
+{
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    IPersistFile* file = nullptr;
+    wchar_t widePath[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH);
+    bool loaded = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+                  SUCCEEDED(file->Load(widePath, STGM_READ));
+    if (loaded) {
+        char text[1024];
+        link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
+        saved->target = text;
+        link->GetDescription(text, sizeof text);
+        saved->description = text;
+        link->GetArguments(text, sizeof text);
+        saved->arguments = text;
+        link->GetWorkingDirectory(text, sizeof text);
+        saved->workingDirectory = text;
+        // The stored field itself: a reload reads every show command other than 1, 3 and 7 as 1.
+        const std::string bytes = test_files::ReadFileBytes(path);
+        if (bytes.size() >= kShowCommandOffset + 4)
+            saved->showCommand = *reinterpret_cast<const int32_t*>(bytes.data() + kShowCommandOffset);
+    }
+    if (file)
+        file->Release();
+    link->Release();
+    return loaded;
+}
+
+using CreateShortcutTest = ComTest;
+
+TEST_F(CreateShortcutTest, SavesTargetDescriptionAndShowCommandUnderTheLinkRule)
+{
+    TestFolder folder("links");
+    ASSERT_EQ(folder.Path().find('.'), std::string::npos) << "the rule needs a folder without a dot";
+    CreateDirectoryA((folder / "group.d").c_str(), nullptr);
+    const std::string target = folder / "ombrel.exe";
+    test_files::WriteFileBytes(target, "MZ");
+
+    struct Case {
+        std::string passed;
+        std::string saved;
+        const char* description;
+    } cases[] = {
+        {folder / "Tollavin", folder / "Tollavin.lnk", "MorvaneTollavin"},
+        {folder.Path() + "\\\\Tollavin.lnk", folder / "Tollavin.lnk", "MorvaneTollavin是一款抽奖软件。"},
+        {folder / "卸载Tollavin", folder / "卸载Tollavin.lnk", "卸载Tollavin"},
+        {folder / "group.d\\MorvaneTollavin", folder / "group.d\\MorvaneTollavin", "no extension after a dot"},
+    };
+    for (const Case& c : cases) {
+        DeleteFileA(c.saved.c_str());
+        EXPECT_TRUE(CreateShortcut(c.passed.c_str(), target.c_str(), c.description)) << c.passed;
+        SavedShortcut saved;
+        ASSERT_TRUE(LoadShortcut(c.saved, &saved)) << c.saved;
+        EXPECT_EQ(saved.target, target);
+        EXPECT_EQ(saved.description, c.description);
+        EXPECT_EQ(saved.arguments, "");
+        EXPECT_EQ(saved.workingDirectory, "");
+        EXPECT_EQ(saved.showCommand, SW_SHOW);
+    }
+}
+
+TEST_F(CreateShortcutTest, LinkPathThatGetsTheExtensionIsAtMost255Bytes)
+{
+    TestFolder folder("long");
+    const std::string target = folder / "ombrel.exe";
+    test_files::WriteFileBytes(target, "MZ");
+    const std::string prefix = folder.Path() + "\\";
+    const std::string longest = prefix + std::string(255 - prefix.size(), 'n');
+    const std::string tooLong = longest + "n";
+
+    EXPECT_TRUE(CreateShortcut(longest.c_str(), target.c_str(), "longest"));
+    EXPECT_TRUE(Exists(longest + ".lnk"));
+    EXPECT_FALSE(CreateShortcut(tooLong.c_str(), target.c_str(), "too long"));
+    EXPECT_FALSE(Exists(tooLong + ".lnk"));
+}
+
+TEST_F(CreateShortcutTest, FailsWhereTheLinkCannotBeSaved)
+{
+    EXPECT_FALSE(CreateShortcut("C:\\no such folder here\\Tollavin", "C:\\x.exe", "x"));
+    EXPECT_FALSE(CreateShortcut(nullptr, "C:\\x.exe", "x"));
+}
+
+// BrowseForFolder with three windows of the program: the active one (the dialog's owner), an enabled
+// bystander and one that was disabled before.
+class BrowseForFolderTest : public ComTest {
+protected:
+    void SetUp() override
+    {
+        ComTest::SetUp();
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "BrowseForFolderTest";
+        RegisterClassA(&windowClass);
+        for (HWND* window : {&active_, &bystander_, &disabledBefore_}) {
+            *window = CreateWindowA("BrowseForFolderTest", "browse test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
+                                    300, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_NE(*window, nullptr);
+        }
+        EnableWindow(disabledBefore_, FALSE);
+        SetForegroundWindow(active_);
+        SetActiveWindow(active_);
+    }
+    void TearDown() override
+    {
+        for (HWND window : {active_, bystander_, disabledBefore_})
+            DestroyWindow(window);
+        ComTest::TearDown();
+    }
+
+    struct DialogSeen {
+        bool found = false;
+        HWND owner = nullptr;
+        bool titleShown = false;
+        bool bystanderEnabled = true;
+    };
+
+    // Runs BrowseForFolder while a second thread answers the dialog with `answer`, after selecting
+    // `selection` when it is not null.
+    std::string Browse(const char* title, const char* selection, WPARAM answer, DialogSeen* seen)
+    {
+        std::thread driver([&] {
+            HWND dialog = nullptr;
+            for (int tries = 0; tries < 500 && !(dialog && FindChildText(dialog, title)); ++tries) {
+                Sleep(20);
+                dialog = FindProgramDialog();
+            }
+            if (!dialog)
+                return;
+            Sleep(200);   // let the dialog finish its start-up before it is driven
+            seen->found = true;
+            seen->owner = GetWindow(dialog, GW_OWNER);
+            seen->titleShown = FindChildText(dialog, title);
+            seen->bystanderEnabled = IsWindowEnabled(bystander_);
+            if (selection)
+                SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(selection));
+            PostMessageA(dialog, WM_COMMAND, answer, 0);
+        });
+        const std::string chosen = TakeText(BrowseForFolder(title));
+        driver.join();
+        return chosen;
+    }
+
+    static HWND FindProgramDialog()
+    {
+        HWND found = nullptr;
+        EnumWindows(
+            [](HWND window, LPARAM result) -> BOOL {
+                char className[32];
+                DWORD processId = 0;
+                GetWindowThreadProcessId(window, &processId);
+                if (processId == GetCurrentProcessId() && GetClassNameA(window, className, sizeof className) &&
+                    lstrcmpA(className, "#32770") == 0) {
+                    *reinterpret_cast<HWND*>(result) = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+
+    static bool FindChildText(HWND dialog, const char* text)
+    {
+        struct Search {
+            const char* text;
+            bool found;
+        } search = {text, false};
+        EnumChildWindows(
+            dialog,
+            [](HWND child, LPARAM state) -> BOOL {
+                Search* s = reinterpret_cast<Search*>(state);
+                char childText[256];
+                GetWindowTextA(child, childText, sizeof childText);
+                s->found = s->found || lstrcmpA(childText, s->text) == 0;
+                return !s->found;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    void ExpectWindowsGivenBack()
+    {
+        EXPECT_TRUE(IsWindowEnabled(active_));
+        EXPECT_TRUE(IsWindowEnabled(bystander_));
+        EXPECT_FALSE(IsWindowEnabled(disabledBefore_));
+        EXPECT_EQ(GetActiveWindow(), active_);
+    }
+
+    HWND active_ = nullptr;
+    HWND bystander_ = nullptr;
+    HWND disabledBefore_ = nullptr;
+};
+
+TEST_F(BrowseForFolderTest, GivesTheChosenFolder)
+{
+    TestFolder folder("browse");
+    const std::string picked = folder / "picked";
+    CreateDirectoryA(picked.c_str(), nullptr);
+    DialogSeen seen;
+    const std::string chosen = Browse("浏览安装目录", picked.c_str(), IDOK, &seen);
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.owner, active_);
+    EXPECT_TRUE(seen.titleShown);
+    EXPECT_FALSE(seen.bystanderEnabled);
+    EXPECT_EQ(lstrcmpiA(chosen.c_str(), picked.c_str()), 0) << chosen;
+    ExpectWindowsGivenBack();
+}
+
+TEST_F(BrowseForFolderTest, CancelGivesTheEmptyText)
+{
+    DialogSeen seen;
+    EXPECT_EQ(Browse("浏览安装目录", "C:\\windows", IDCANCEL, &seen), "");
+    EXPECT_TRUE(seen.found);
+    ExpectWindowsGivenBack();
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Files, folders, links and processes that the command tests set up, all inside one folder of the
+// test's own that is removed afterwards.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace test_files {
+
+inline void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// The file's bytes, or "<missing>" when it cannot be opened.
+inline std::string ReadFileBytes(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    if (!bytes.empty())
+        ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+inline bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Polls until `path` exists, for at most `milliseconds`.
+inline bool WaitUntilExists(const std::string& path, DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    while (!Exists(path)) {
+        if (GetTickCount() - start > milliseconds)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// The folder this test program lives in, with a trailing backslash.
+inline std::string ProgramFolder()
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string path = self;
+    return path.substr(0, path.rfind('\\') + 1);
+}
+
+// Where Wine keeps a Windows path on the Unix side; empty outside Wine.
+inline std::string UnixPathOf(const std::string& windowsPath)
+{
+    typedef char*(CDECL * ToUnix)(LPCWSTR);
+    FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    if (!found)
+        return std::string();
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
+    char* unixPath = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(found))(wide);
+    if (!unixPath)
+        return std::string();
+    std::string result = unixPath;
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return result;
+}
+
+// Runs a Unix program (Wine starts native programs through their Z: path) and waits until `result`
+// appears or disappears, as `expectExists` says: Wine does not report when a native program ends.
+inline bool RunUnixProgram(const std::string& commandLine, const std::string& result, bool expectExists)
+{
+    const std::string program = "Z:" + commandLine.substr(0, commandLine.find(' '));
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int tries = 0; tries < 250; ++tries) {
+        if (Exists(result) == expectExists)
+            return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+// Makes `link` a symbolic link to the folder `target`: with CreateSymbolicLinkA where it makes one,
+// else (Wine 8 only pretends to) as a Unix symbolic link in the drive's folder.
+inline bool MakeFolderLink(const std::string& link, const std::string& target)
+{
+    if (CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+        (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) && Exists(link))
+        return true;
+    const std::string unixLink = UnixPathOf(link);
+    const std::string unixTarget = UnixPathOf(target);
+    return !unixLink.empty() && !unixTarget.empty() &&
+           RunUnixProgram("/bin/ln -s " + unixTarget + " " + unixLink, link, true);
+}
+
+// A new empty folder under the temporary folder; removed with everything in it afterwards.
+class TestFolder {
+public:
+    explicit TestFolder(const std::string& name)
+    {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        path_ = std::string(temp) + name + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(GetTickCount());
+        CreateDirectoryA(path_.c_str(), nullptr);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    ~TestFolder() { ForceRemove(path_); }
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    // Read-only files go as well; links are removed themselves, never entered.
+    static void ForceRemove(const std::string& path)
+    {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            DeleteFileA(path.c_str());
+            return;
+        }
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            if (!RemoveDirectoryA(path.c_str()))
+                RunUnixProgram("/bin/rm " + UnixPathOf(path), path, false);
+            return;
+        }
+        WIN32_FIND_DATAA entry;
+        HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string name = entry.cFileName;
+                if (name != "." && name != "..")
+                    ForceRemove(path + "\\" + name);
+            } while (FindNextFileA(search, &entry));
+            FindClose(search);
+        }
+        RemoveDirectoryA(path.c_str());
+    }
+
+    std::string path_;
+};
+
+}  // namespace test_files
