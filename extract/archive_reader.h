@@ -19,9 +19,9 @@ constexpr int kArchiveMemory = 3;
 // Result codes. Several conditions share a code.
 constexpr DWORD kArchiveOk = 0;
 constexpr DWORD kArchiveCannotDuplicate = 0x100;      // Open kind 1: DuplicateHandle failed
-constexpr DWORD kArchiveCannotOpenFile = 0x200;       // Open kind 2: archive not opened; the unzip
-                                                       // layer refused it; ExtractEntry: target not
-                                                       // created, or a folder path that does not fit
+// Open: the archive file did not open (kind 2) or the unzip layer refused the archive.
+// ExtractEntry: the target file was not created, or a folder path does not fit its buffer.
+constexpr DWORD kArchiveCannotOpenFile = 0x200;
 constexpr DWORD kArchiveDataFailed = 0x400;           // ExtractEntry kinds 1, 2: read, write or CRC
 constexpr DWORD kArchiveMoreData = 0x600;             // ExtractEntry kind 3: bytes delivered
 constexpr DWORD kArchiveBadLocalHeader = 0x700;       // GetEntryInfo: local header, method, name
