@@ -188,7 +188,8 @@ icon("message_icon", 16, 1150)
 
 # Prompt skin, the kit's container: "SKN1", settings length, GBK settings text (key=value lines,
 # CR LF), PNG length, the 387 x 291 frame picture, zero padding to the fixed size.
-settings = "\r\n".join(("frame=387x291", "title_height=40", "title_colour=FFFFFF", "text_colour=000000")).encode("gbk")
+settings = "\r\n".join(("title_height=40", "title_colour=FFFFFF", "text_colour=000000", "button_colour=C62A2F",
+                         "button_text_colour=FFFFFF")).encode("gbk")
 frame = png(rgba("prompt_frame", 387, 291), 387, 291)
 skin = b"SKN1" + struct.pack("<I", len(settings)) + settings + struct.pack("<I", len(frame)) + frame
 assert len(skin) <= 4263, len(skin)
