@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -300,6 +301,21 @@ TEST_F(ExtractAllTest, ExtractedFilesEndWithNormalAttributes)
         EXPECT_EQ(GetFileAttributesA((target + "\\" + name).c_str()) & ~FILE_ATTRIBUTE_ARCHIVE, 0u);
     }
     EXPECT_EQ(testzip::ReadFileBytes(target + "\\readonly.txt"), "r");
+}
+
+// Anything thrown during the walk ends the run like a failed entry, and nothing reaches the caller.
+TEST_F(ExtractAllTest, ExceptionDuringTheWalkFailsTheRun)
+{
+    WriteArchive(SampleEntries());
+    ExtractionJob job;
+    job.SetProgressCallback([](int32_t index, int32_t total, const char* name, ExtractionJob*) {
+        g_recorder->reports.push_back({index, total, name ? name : ""});
+        if (index == 1 && total == 4)
+            throw std::runtime_error("handler failed");
+    });
+    EXPECT_EQ(job.ExtractAll(archive.c_str(), target.c_str()), 0);
+    EXPECT_EQ(PairsOf(recorder.reports), (ReportPairs{{0, 4}, {1, 4}, {4, 4}}));
+    EXPECT_FALSE(Exists(target + "\\c.txt"));
 }
 
 TEST_F(ExtractAllTest, RunWithoutCallbackCountsNothingAndStillExtracts)
