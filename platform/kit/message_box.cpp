@@ -67,15 +67,16 @@ BoxLook SkinnedLook(const SkinContainer& skin, PixelImage frame)
     const int w = frame.width, h = frame.height;
     look.size = {w, h};
     look.frame = std::move(frame);
-    look.title = skin.Area("title.area", {16, 8, w - 48, 36});
-    look.close = skin.Area("close.area", {w - 40, 10, w - 16, 34});
-    look.text = skin.Area("text.area", {24, 56, w - 24, h - 72});
-    look.buttons = skin.Area("buttons.area", {0, h - 64, w, h - 24});
-    look.button = skin.Size("button.size", look.button);
-    look.titleColour = skin.Colour("title.colour", look.titleColour);
-    look.textColour = skin.Colour("text.colour", look.textColour);
-    look.buttonColour = skin.Colour("button.colour", look.buttonColour);
-    look.buttonTextColour = skin.Colour("button.text.colour", look.buttonTextColour);
+    const int band = skin.Number("title_height", 36);
+    look.title = skin.Area("title_area", {16, 0, w - 48, band});
+    look.close = skin.Area("close_area", {w - 40, (band - 24) / 2, w - 16, (band - 24) / 2 + 24});
+    look.text = skin.Area("text_area", {24, band + 16, w - 24, h - 72});
+    look.buttons = skin.Area("buttons_area", {0, h - 64, w, h - 24});
+    look.button = skin.Size("button_size", look.button);
+    look.titleColour = skin.Colour("title_colour", look.titleColour);
+    look.textColour = skin.Colour("text_colour", look.textColour);
+    look.buttonColour = skin.Colour("button_colour", look.buttonColour);
+    look.buttonTextColour = skin.Colour("button_text_colour", look.buttonTextColour);
     return look;
 }
 

@@ -9,13 +9,15 @@
 //   zeros     padding up to the end of the byte set (any length)
 //
 // Keys the message box reads (areas are "left,top,width,height" in pixels of the picture, colours
-// "RRGGBB"):
-//   title.area, title.colour        the title line
-//   close.area                      the close cross (no button: result 0)
-//   text.area, text.colour          message icon and text
-//   buttons.area                    the caption buttons, centred in it side by side
-//   button.size                     "width,height" of one caption button
-//   button.colour, button.text.colour
+// "RRGGBB"; every key is optional):
+//   title_height                    height of the picture's title band; the title and the close
+//                                   cross are placed in it
+//   title_area, title_colour        the title line (overrides the place from title_height)
+//   close_area                      the close cross (result 0)
+//   text_area, text_colour          message icon and text
+//   buttons_area                    the caption buttons, centred in it side by side
+//   button_size                     "width,height" of one caption button
+//   button_colour, button_text_colour
 #include "kit/skin_container.h"
 
 #include <cstdio>
@@ -89,6 +91,16 @@ RECT SkinContainer::Area(const std::string& key, const RECT& fallback) const
         height < 0)
         return fallback;
     return {left, top, left + width, top + height};
+}
+
+int SkinContainer::Number(const std::string& key, int fallback) const
+{
+    auto found = settings.find(key);
+    int number;
+    char extra;
+    if (found == settings.end() || std::sscanf(found->second.c_str(), "%d%c", &number, &extra) != 1)
+        return fallback;
+    return number;
 }
 
 SIZE SkinContainer::Size(const std::string& key, const SIZE& fallback) const

@@ -19,6 +19,8 @@ struct SkinContainer {
     COLORREF Colour(const std::string& key, COLORREF fallback) const;
     // A rectangle "left,top,width,height"; `fallback` when missing or malformed.
     RECT Area(const std::string& key, const RECT& fallback) const;
+    // A whole number; `fallback` when missing or malformed.
+    int Number(const std::string& key, int fallback) const;
     // A size "width,height".
     SIZE Size(const std::string& key, const SIZE& fallback) const;
 };

@@ -1,0 +1,156 @@
+// What the window skin composes onto the layered bitmap.
+#include <gtest/gtest.h>
+
+#include "kit/kit_unit.h"
+#include "kit_test_support.h"
+
+namespace kit_test {
+namespace {
+
+constexpr uint32_t kRed = 0xFFCC2222, kGreen = 0xFF22AA22, kBlue = 0xFF2222CC, kGrey = 0xFF808080;
+
+// A background of 64 × 40 like the wizard's: rounded off corners left transparent, the rest opaque red.
+std::vector<uint8_t> BackgroundPng()
+{
+    return MakePng(64, 40, [](int x, int y) { return (x < 4 && y < 4) || (x >= 60 && y >= 36) ? 0u : kRed; });
+}
+
+uint32_t Opaque(uint32_t argb)
+{
+    return argb | 0xFF000000u;
+}
+
+class SkinRenderTest : public KitTest {
+protected:
+    // Creates the skin last, as the descriptions do, and renders.
+    void AddSkin()
+    {
+        const std::vector<uint8_t> background = MakeByteSet(BackgroundPng());
+        skin_ = CreateUnit(kKitWindowSkin, program_, {0, 0, 0, 0}, 99,
+                           {{kSkinBackground, kTypeByteSet, 0, background.data()}});
+        ASSERT_NE(skin_, nullptr);
+    }
+    const kit::SkinSurface& Rendered()
+    {
+        kit::KitHost::Of(program_)->RenderNow();
+        return kit::KitHost::Of(program_)->Surface();
+    }
+
+    CWnd* skin_ = nullptr;
+};
+
+TEST_F(SkinRenderTest, BackgroundIsScaledToTheWindowWithItsTransparency)
+{
+    AddSkin();
+    ShowLikeTheLoader(program_, {});
+    EXPECT_TRUE(GetWindowLongPtrA(program_, GWL_EXSTYLE) & WS_EX_LAYERED);
+    const kit::SkinSurface& surface = Rendered();
+    ASSERT_EQ(surface.Width(), 636);
+    ASSERT_EQ(surface.Height(), 387);
+    EXPECT_EQ(surface.PixelAt(0, 0) >> 24, 0u) << "the rounded corner lets the desktop through";
+    EXPECT_EQ(surface.PixelAt(635, 386) >> 24, 0u);
+    EXPECT_EQ(surface.PixelAt(318, 193), Opaque(kRed));
+}
+
+TEST_F(SkinRenderTest, ButtonShowsThePictureOfItsState)
+{
+    const std::vector<uint8_t> normal = MakeByteSet(SolidPng(10, 10, kGreen));
+    const std::vector<uint8_t> dimmed = MakeByteSet(SolidPng(10, 10, kGrey));
+    const std::vector<uint8_t> highlighted = MakeByteSet(SolidPng(10, 10, kBlue));
+    CWnd* button = CreateUnit(kKitButton, program_, {100, 100, 188, 132}, 1,
+                              {{kButtonPictureNormal, kTypeByteSet, 0, normal.data()},
+                               {kButtonPictureHighlighted, kTypeByteSet, 0, highlighted.data()},
+                               {kButtonPictureDimmed, kTypeByteSet, 0, dimmed.data()}});
+    AddSkin();
+    ShowLikeTheLoader(program_, {button});
+    EXPECT_EQ(Rendered().PixelAt(144, 116), Opaque(kGreen));
+    EXPECT_EQ(Rendered().PixelAt(187, 131), Opaque(kGreen)) << "scaled to the whole button";
+    WriteProperty(kKitButton, button, kButtonDisabled, IntegerArgument(1));
+    EXPECT_EQ(Rendered().PixelAt(144, 116), Opaque(kGrey));
+    WriteProperty(kKitButton, button, kButtonDisabled, IntegerArgument(0));
+    SendMessageA(button->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(Rendered().PixelAt(144, 116), Opaque(kBlue)) << "pressed";
+    SendMessageA(button->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+
+    // One picture only (the finish button): every state shows it.
+    const std::vector<uint8_t> empty = MakeByteSet({});
+    WriteProperty(kKitButton, button, kButtonPictureDimmed, ByteSetArgument(empty));
+    WriteProperty(kKitButton, button, kButtonDisabled, IntegerArgument(1));
+    EXPECT_EQ(Rendered().PixelAt(144, 116), Opaque(kGreen));
+}
+
+TEST_F(SkinRenderTest, HiddenUnitsAreNotDrawn)
+{
+    const std::vector<uint8_t> picture = MakeByteSet(SolidPng(8, 8, kBlue));
+    CWnd* unit = CreateUnit(kKitPicture, program_, {144, 335, 224, 355}, 1,
+                            {{kPicturePicture, kTypeByteSet, 0, picture.data()}});
+    AddSkin();
+    ShowLikeTheLoader(program_, {});
+    EXPECT_EQ(Rendered().PixelAt(180, 345), Opaque(kRed));
+    WriteProperty(kKitPicture, unit, kPictureVisible, IntegerArgument(1));
+    EXPECT_EQ(Rendered().PixelAt(180, 345), Opaque(kBlue));
+}
+
+TEST_F(SkinRenderTest, LabelTextIsOpaqueBlackOnTheLayeredBitmap)
+{
+    for (bool centred : {true, false}) {
+        CWnd* label = CreateUnit(kKitLabel, program_, {24, 280, 96, 306}, 1,
+                                 {{kLabelCaption, kTypeText, 0, "安装目录"},
+                                  {kLabelCentred, kTypeLogical, centred ? 1 : 0, nullptr}});
+        if (!skin_)
+            AddSkin();
+        ShowLikeTheLoader(program_, {label});
+        const kit::SkinSurface& surface = Rendered();
+        int black = 0, firstRow = -1;
+        for (int y = 280; y < 306; ++y)
+            for (int x = 24; x < 96; ++x)
+                if (surface.PixelAt(x, y) == 0xFF000000u) {
+                    ++black;
+                    if (firstRow < 0)
+                        firstRow = y;
+                }
+        EXPECT_GT(black, 40) << "four characters of 12 pixels";
+        if (centred)
+            EXPECT_GT(firstRow, 284) << "centred down the box";
+        else
+            EXPECT_LT(firstRow, 284) << "at the top of the box";
+        label->DestroyWindow();
+    }
+}
+
+TEST_F(SkinRenderTest, ProgressFillIsProportionalToThePosition)
+{
+    const std::vector<uint8_t> track = MakeByteSet(SolidPng(45, 25, kGrey));
+    const std::vector<uint8_t> fill = MakeByteSet(SolidPng(251, 19, kGreen));
+    CWnd* bar = CreateUnit(kKitProgressbar, program_, {16, 232, 608, 257}, 1,
+                           {{kProgressTrackPicture, kTypeByteSet, 0, track.data()},
+                            {kProgressFillPicture, kTypeByteSet, 0, fill.data()},
+                            {kProgressPosition, kTypeInteger, 0, nullptr},
+                            {kProgressMinimum, kTypeInteger, 0, nullptr},
+                            {kProgressMaximum, kTypeInteger, 100, nullptr}});
+    AddSkin();
+    ShowLikeTheLoader(program_, {bar});
+    EXPECT_EQ(Rendered().PixelAt(30, 244), Opaque(kGrey)) << "position 0: no fill";
+    WriteProperty(kKitProgressbar, bar, kProgressPosition, IntegerArgument(50));
+    const kit::SkinSurface& surface = Rendered();
+    // Fill inside the track's 3-pixel margin: 586 pixels wide when full, 293 at half.
+    EXPECT_EQ(surface.PixelAt(19 + 292, 244), Opaque(kGreen));
+    EXPECT_EQ(surface.PixelAt(19 + 294, 244), Opaque(kGrey));
+    EXPECT_EQ(surface.PixelAt(30, 233), Opaque(kGrey)) << "the track's border shows above the fill";
+    WriteProperty(kKitProgressbar, bar, kProgressPosition, IntegerArgument(100));
+    EXPECT_EQ(Rendered().PixelAt(604, 244), Opaque(kGreen));
+}
+
+TEST_F(SkinRenderTest, ChangesAreRedrawnThroughThePostedRequest)
+{
+    CWnd* picture = CreateUnit(kKitPicture, program_, {10, 10, 30, 30}, 1);
+    AddSkin();
+    ShowLikeTheLoader(program_, {picture});
+    const std::vector<uint8_t> blue = MakeByteSet(SolidPng(4, 4, kBlue));
+    WriteProperty(kKitPicture, picture, kPicturePicture, ByteSetArgument(blue));
+    PumpMessages();
+    EXPECT_EQ(kit::KitHost::Of(program_)->Surface().PixelAt(20, 20), Opaque(kBlue));
+}
+
+}  // namespace
+}  // namespace kit_test
