@@ -58,8 +58,14 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
     HWND window = className ? CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent,
                                               reinterpret_cast<HMENU>(idOrMenu), GetModuleHandleA(nullptr), param)
                             : nullptr;
+    // The first message of the new window takes the object out of g_creating and attaches it.
+    const bool attached = g_creating != this;
     g_creating = previous;
     if (!window) {
+        // A window that received messages and was then refused (WM_NCCREATE or WM_CREATE failing) has
+        // had its WM_NCDESTROY, and PostNcDestroy has run then: the object may be gone already.
+        if (attached)
+            return FALSE;
         // A window that never came to be ends like one that was destroyed.
         m_hWnd = nullptr;
         PostNcDestroy();
