@@ -14,6 +14,7 @@ import argparse
 import calendar
 import concurrent.futures
 import hashlib
+import io
 import os
 import random
 import sqlite3
@@ -26,7 +27,6 @@ import zlib
 ARCHIVE_SIZE = 38_442_807
 CENTRAL_OFFSET = 38_430_524
 CENTRAL_SIZE = 12_261
-END_RECORD_SIZE = 22
 
 VERSION_MADE_BY = 0x0B17          # format 2.3, made on NTFS
 VERSION_NEEDED = 20
@@ -493,10 +493,11 @@ def main():
         (len(local), len(central), len(archive))
     assert struct.unpack_from("<I", archive, 24)[0] == 0x00090034
 
+    with zipfile.ZipFile(io.BytesIO(archive)) as z:
+        assert len(z.infolist()) == len(entries) and z.testzip() is None
+
     with open(args.output, "wb") as f:
         f.write(archive)
-    with zipfile.ZipFile(args.output) as z:
-        assert len(z.infolist()) == len(entries) and z.testzip() is None
     print(f"{args.output}: {len(entries)} entries, {len(archive)} bytes, "
           f"{sum(len(e.data) for e in files)} bytes unpacked, "
           f"{len(tuned.data)} bytes in {TUNED.split('/')[-1]}, "
