@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <commctrl.h>
+
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -198,7 +201,7 @@ protected:
             seen->titleShown = FindChildText(dialog, title);
             seen->bystanderEnabled = IsWindowEnabled(bystander_);
             if (selection)
-                SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(selection));
+                Select(dialog, selection);
             PostMessageA(dialog, WM_COMMAND, answer, 0);
         });
         const std::string chosen = TakeText(BrowseForFolder(title));
@@ -206,42 +209,65 @@ protected:
         return chosen;
     }
 
+    // Selects `folder` in the dialog, again until its tree shows it selected: while the dialog is
+    // still filling its tree, a selection can be lost.
+    static void Select(HWND dialog, const char* folder)
+    {
+        HWND tree = FindWindowExA(dialog, nullptr, "SysTreeView32", nullptr);
+        const char* leaf = std::strrchr(folder, '\\') + 1;
+        for (int tries = 0; tries < 50; ++tries) {
+            SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder));
+            char text[MAX_PATH] = "";
+            TVITEMA item = {};
+            item.mask = TVIF_TEXT;
+            item.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            if (item.hItem && SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) &&
+                lstrcmpiA(text, leaf) == 0)
+                return;
+            Sleep(100);
+        }
+    }
+
     static HWND FindProgramDialog()
     {
         HWND found = nullptr;
-        EnumWindows(
-            [](HWND window, LPARAM result) -> BOOL {
-                char className[32];
-                DWORD processId = 0;
-                GetWindowThreadProcessId(window, &processId);
-                if (processId == GetCurrentProcessId() && GetClassNameA(window, className, sizeof className) &&
-                    lstrcmpA(className, "#32770") == 0) {
-                    *reinterpret_cast<HWND*>(result) = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
+        EnumWindows(&TakeProgramDialog, reinterpret_cast<LPARAM>(&found));
         return found;
     }
 
+    static BOOL CALLBACK TakeProgramDialog(HWND window, LPARAM found)
+    {
+        char className[32];
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        if (processId != GetCurrentProcessId() || !GetClassNameA(window, className, sizeof className) ||
+            lstrcmpA(className, "#32770") != 0)
+            return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+
+    struct TextSearch {
+        const char* text;
+        bool found;
+    };
+
     static bool FindChildText(HWND dialog, const char* text)
     {
-        struct Search {
-            const char* text;
-            bool found;
-        } search = {text, false};
-        EnumChildWindows(
-            dialog,
-            [](HWND child, LPARAM state) -> BOOL {
-                Search* s = reinterpret_cast<Search*>(state);
-                char childText[256];
-                GetWindowTextA(child, childText, sizeof childText);
-                s->found = s->found || lstrcmpA(childText, s->text) == 0;
-                return !s->found;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        TextSearch search = {text, false};
+        EnumChildWindows(dialog, &MatchChildText, reinterpret_cast<LPARAM>(&search));
         return search.found;
+    }
+
+    static BOOL CALLBACK MatchChildText(HWND child, LPARAM state)
+    {
+        TextSearch* search = reinterpret_cast<TextSearch*>(state);
+        char childText[256];
+        GetWindowTextA(child, childText, sizeof childText);
+        search->found = lstrcmpA(childText, search->text) == 0;
+        return !search->found;
     }
 
     void ExpectWindowsGivenBack()
