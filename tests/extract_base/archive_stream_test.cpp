@@ -1,3 +1,331 @@
+// Part 1.105: the three kinds of stream, and minizip's unzip layer reading through the table.
 #include "archive_stream.h"
 
 #include <gtest/gtest.h>
+#include <unzip.h>
+
+#include <cstring>
+#include <string>
+
+#include "../support/zip_writer.h"
+#include "temp_folder.h"
+
+namespace {
+
+constexpr DWORD kUntouched = 0xDEADBEEF;
+
+DWORD FilePosition(HANDLE handle)
+{
+    return SetFilePointer(handle, 0, nullptr, FILE_CURRENT);
+}
+
+std::string Bytes(size_t count)
+{
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) bytes += static_cast<char>(i);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(StreamOpen, KindOtherThan1To3OpensNothing)
+{
+    TempFolder root;
+    const std::string file = root / "a.bin";
+    TempFolder::WriteFile(file, "data");
+    for (int kind : {0, 4, -1}) {
+        DWORD code = kUntouched;
+        EXPECT_EQ(StreamOpen(file.c_str(), 4, kind, &code), nullptr);
+        EXPECT_EQ(code, kStreamBadKind);
+    }
+    // Nothing holds the file open: it can be opened without sharing.
+    HANDLE exclusive = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(exclusive, INVALID_HANDLE_VALUE);
+    CloseHandle(exclusive);
+}
+
+TEST(StreamOpen, MissingFileGives0x200AndCreatesNoFolder)
+{
+    TempFolder root;
+    DWORD code = kUntouched;
+    EXPECT_EQ(StreamOpen((root / "nodir\\a.zip").c_str(), 0, kStreamFromFileName, &code), nullptr);
+    EXPECT_EQ(code, kStreamFileNotOpened);
+    EXPECT_FALSE(TempFolder::Exists(root / "nodir"));
+}
+
+TEST(StreamOpen, BadHandleGives0x100)
+{
+    DWORD code = kUntouched;
+    EXPECT_EQ(StreamOpen(reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x7FFFFFF0)), 0, kStreamFromHandle, &code),
+              nullptr);
+    EXPECT_EQ(code, kStreamDuplicateFailed);
+}
+
+TEST(StreamFileByName, ReadTellSeekAtTheEnd)
+{
+    TempFolder root;
+    const std::string file = root / "安装.bin";
+    TempFolder::WriteFile(file, "0123456789");
+    DWORD code = kUntouched;
+    ArchiveStream* stream = StreamOpen(file.c_str(), 0, kStreamFromFileName, &code);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(code, kStreamOpened);
+    EXPECT_TRUE(stream->isHandle);
+    EXPECT_TRUE(stream->canSeek);
+    EXPECT_EQ(stream->startOffset, 0u);
+
+    char buffer[16] = {};
+    EXPECT_EQ(StreamRead(buffer, 4, 3, stream), 2u);  // 10 bytes: two whole items, the rest consumed
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+    EXPECT_EQ(StreamTell(stream), 10u);
+    EXPECT_EQ(StreamRead(buffer, 1, 1, stream), 0u);  // the end is no failure
+    EXPECT_EQ(StreamFailed(stream), 0);
+
+    EXPECT_EQ(StreamSeek(stream, 2, 0), 0);
+    EXPECT_EQ(StreamTell(stream), 2u);
+    EXPECT_EQ(StreamSeek(stream, 3, 1), 0);
+    EXPECT_EQ(StreamTell(stream), 5u);
+    EXPECT_EQ(StreamSeek(stream, -4, 2), 0);
+    EXPECT_EQ(StreamTell(stream), 6u);
+    EXPECT_EQ(StreamSeek(stream, 1, 5), kStreamSeekBadOrigin);
+    EXPECT_EQ(StreamTell(stream), 6u);
+    EXPECT_EQ(StreamRead(buffer, 1, 1, stream), 1u);
+    EXPECT_EQ(buffer[0], '6');
+
+    // Opened for reading with read sharing only: a writer is refused while the stream is open.
+    HANDLE writer = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(StreamClose(stream), 0);
+}
+
+TEST(StreamDuplicate, StartOffsetInsideALargerFile)
+{
+    TempFolder root;
+    const std::string file = root / "big.bin";
+    TempFolder::WriteFile(file, Bytes(100));
+    HANDLE caller = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(caller, INVALID_HANDLE_VALUE);
+    SetFilePointer(caller, 30, nullptr, FILE_BEGIN);
+
+    DWORD code = kUntouched;
+    ArchiveStream* stream = StreamOpen(caller, 0, kStreamFromHandle, &code);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(code, kStreamOpened);
+    EXPECT_NE(stream->handle, caller);
+    EXPECT_EQ(stream->startOffset, 30u);
+    EXPECT_EQ(StreamTell(stream), 0u);
+
+    unsigned char buffer[8] = {};
+    EXPECT_EQ(StreamRead(buffer, 1, 5, stream), 5u);
+    EXPECT_EQ(buffer[0], 30);
+    EXPECT_EQ(buffer[4], 34);
+    EXPECT_EQ(FilePosition(caller), 35u);  // one open file, one position
+    EXPECT_EQ(StreamTell(stream), 5u);
+
+    EXPECT_EQ(StreamSeek(stream, 10, 0), 0);
+    EXPECT_EQ(FilePosition(caller), 40u);
+    EXPECT_EQ(StreamSeek(stream, 0, 0), 0);
+    EXPECT_EQ(FilePosition(caller), 30u);
+    EXPECT_EQ(StreamSeek(stream, 0, 2), 0);  // the start offset plays no part from the end
+    EXPECT_EQ(StreamTell(stream), 70u);
+    EXPECT_EQ(StreamSeek(stream, -10, 1), 0);
+    EXPECT_EQ(StreamTell(stream), 60u);
+
+    EXPECT_EQ(StreamClose(stream), 0);
+    // The caller's handle stays open and the caller's.
+    EXPECT_EQ(SetFilePointer(caller, 99, nullptr, FILE_BEGIN), 99u);
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(caller, buffer, 1, &read, nullptr));
+    EXPECT_EQ(read, 1u);
+    EXPECT_EQ(buffer[0], 99);
+    CloseHandle(caller);
+}
+
+TEST(StreamDuplicate, PipeCannotSeekButReads)
+{
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(writeEnd, "abcdef", 6, &written, nullptr));
+
+    DWORD code = kUntouched;
+    ArchiveStream* stream = StreamOpen(readEnd, 0, kStreamFromHandle, &code);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(stream->canSeek);
+    EXPECT_EQ(stream->startOffset, 0u);
+    for (int origin : {0, 1, 2, 5}) {
+        EXPECT_EQ(StreamSeek(stream, 0, origin), kStreamCannotSeek) << origin;
+    }
+    EXPECT_EQ(StreamTell(stream), 0u);
+    char buffer[8] = {};
+    EXPECT_EQ(StreamRead(buffer, 2, 3, stream), 3u);
+    EXPECT_EQ(std::string(buffer, 6), "abcdef");
+    EXPECT_EQ(StreamFailed(stream), 0);
+
+    // Over a pipe the unzip layer's search for the end record finds nothing (its header reads that
+    // follow get no bytes once the writer is gone).
+    CloseHandle(writeEnd);
+    zlib_filefunc_def table;
+    FillStreamFileFunctions(&table);
+    EXPECT_EQ(unzOpen2(reinterpret_cast<const char*>(stream), &table), nullptr);  // closes the stream
+    CloseHandle(readEnd);
+}
+
+TEST(StreamDuplicate, FailedReadSetsTheErrorFlagForGood)
+{
+    TempFolder root;
+    const std::string file = root / "w.bin";
+    TempFolder::WriteFile(file, "0123456789");
+    HANDLE writeOnly = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writeOnly, INVALID_HANDLE_VALUE);
+    DWORD code = kUntouched;
+    ArchiveStream* stream = StreamOpen(writeOnly, 0, kStreamFromHandle, &code);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(StreamFailed(stream), 0);
+    char buffer[4];
+    EXPECT_EQ(StreamRead(buffer, 1, 4, stream), 0u);
+    EXPECT_EQ(StreamFailed(stream), 1);
+    EXPECT_EQ(StreamSeek(stream, 0, 0), 0);
+    EXPECT_EQ(StreamFailed(stream), 1);  // never cleared
+    EXPECT_EQ(StreamClose(stream), 0);
+    CloseHandle(writeOnly);
+}
+
+TEST(StreamMemory, ReadsInWholeItemsAndStopsAtTheEnd)
+{
+    const std::string block = "0123456789";
+    DWORD code = kUntouched;
+    ArchiveStream* stream = StreamOpen(block.data(), 10, kStreamFromMemory, &code);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(code, kStreamOpened);
+    EXPECT_FALSE(stream->isHandle);
+
+    char buffer[16];
+    memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(StreamRead(buffer, 4, 3, stream), 2u);
+    EXPECT_EQ(std::string(buffer, 11), "0123456789#");
+    EXPECT_EQ(StreamTell(stream), 10u);
+    EXPECT_EQ(StreamRead(buffer, 1, 1, stream), 0u);
+
+    EXPECT_EQ(StreamSeek(stream, -3, 2), 0);
+    EXPECT_EQ(StreamTell(stream), 7u);
+    EXPECT_EQ(StreamSeek(stream, 5, 7), 0);  // unknown origin: success, no move
+    EXPECT_EQ(StreamTell(stream), 7u);
+    EXPECT_EQ(StreamSeek(stream, -2, 1), 0);
+    EXPECT_EQ(StreamTell(stream), 5u);
+    EXPECT_EQ(StreamRead(buffer, 1, 100, stream), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "56789");
+    EXPECT_EQ(StreamFailed(stream), 0);
+    EXPECT_EQ(StreamClose(stream), 0);
+    EXPECT_EQ(block, "0123456789");
+}
+
+TEST(StreamMemory, PositionOutsideTheBlockReadsNothing)
+{
+    const std::string block = "0123456789";
+    ArchiveStream* stream = StreamOpen(block.data(), 10, kStreamFromMemory, nullptr);
+    ASSERT_NE(stream, nullptr);
+    char buffer[16];
+    memset(buffer, '#', sizeof buffer);
+
+    EXPECT_EQ(StreamSeek(stream, 20, 0), 0);
+    EXPECT_EQ(StreamTell(stream), 20u);
+    EXPECT_EQ(StreamRead(buffer, 1, 4, stream), 0u);
+    EXPECT_EQ(StreamTell(stream), 20u);
+    EXPECT_EQ(StreamSeek(stream, -1, 0), 0);  // before the start: a huge unsigned position
+    EXPECT_EQ(StreamRead(buffer, 1, 4, stream), 0u);
+    EXPECT_EQ(StreamSeek(stream, -11, 2), 0);
+    EXPECT_EQ(StreamRead(buffer, 1, 4, stream), 0u);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '#'));
+
+    // An item size times count past 32 bits is not wrapped to a small count.
+    EXPECT_EQ(StreamSeek(stream, 8, 0), 0);
+    EXPECT_EQ(StreamRead(buffer, 0x10000, 0x10001, stream), 0u);
+    EXPECT_EQ(std::string(buffer, 3), "89#");
+    EXPECT_EQ(StreamFailed(stream), 0);
+    EXPECT_EQ(StreamClose(stream), 0);
+    EXPECT_EQ(StreamClose(nullptr), -1);
+}
+
+namespace {
+
+// Opens archive bytes through the table, checks the entry count and reads every entry back.
+void ExpectUnzipReads(ArchiveStream* stream, const std::vector<testzip::Entry>& entries)
+{
+    ASSERT_NE(stream, nullptr);
+    zlib_filefunc_def table;
+    FillStreamFileFunctions(&table);
+    unzFile archive = unzOpen2(reinterpret_cast<const char*>(stream), &table);
+    ASSERT_NE(archive, nullptr);
+    unz_global_info info{};
+    ASSERT_EQ(unzGetGlobalInfo(archive, &info), UNZ_OK);
+    EXPECT_EQ(info.number_entry, entries.size());
+    int index = 0;
+    for (int rc = unzGoToFirstFile(archive); rc == UNZ_OK; rc = unzGoToNextFile(archive), ++index) {
+        char name[260] = {};
+        unz_file_info fileInfo{};
+        ASSERT_EQ(unzGetCurrentFileInfo(archive, &fileInfo, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        EXPECT_EQ(std::string(name), entries[index].name);
+        ASSERT_EQ(unzOpenCurrentFile(archive), UNZ_OK);
+        std::string data(fileInfo.uncompressed_size + 1, '\0');
+        const int got = unzReadCurrentFile(archive, &data[0], static_cast<unsigned>(data.size()));
+        EXPECT_EQ(got, static_cast<int>(entries[index].data.size()));
+        data.resize(got > 0 ? got : 0);
+        EXPECT_EQ(data, entries[index].data);
+        EXPECT_EQ(unzCloseCurrentFile(archive), UNZ_OK);  // CRC checked
+    }
+    EXPECT_EQ(index, static_cast<int>(entries.size()));
+    EXPECT_EQ(unzClose(archive), UNZ_OK);  // closes the stream
+}
+
+std::vector<testzip::Entry> SampleEntries()
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "安装程序 line " + std::to_string(i) + "\r\n";
+    return {testzip::File("stored.txt", "stored bytes"), testzip::File("程序\\deflated.txt", text, 8)};
+}
+
+}  // namespace
+
+TEST(StreamFileFunctions, UnzipReadsFromMemory)
+{
+    const auto entries = SampleEntries();
+    const std::string zip = testzip::BuildZip(entries);
+    ExpectUnzipReads(StreamOpen(zip.data(), static_cast<DWORD>(zip.size()), kStreamFromMemory, nullptr), entries);
+}
+
+TEST(StreamFileFunctions, UnzipReadsAFileByName)
+{
+    TempFolder root;
+    const auto entries = SampleEntries();
+    const std::string file = root / "a.zip";
+    TempFolder::WriteFile(file, testzip::BuildZip(entries));
+    ExpectUnzipReads(StreamOpen(file.c_str(), 0, kStreamFromFileName, nullptr), entries);
+}
+
+TEST(StreamFileFunctions, UnzipReadsAnArchiveAtAStartOffset)
+{
+    TempFolder root;
+    const auto entries = SampleEntries();
+    const std::string file = root / "embedded.bin";
+    TempFolder::WriteFile(file, std::string(1000, 'x') + testzip::BuildZip(entries) + std::string(10, 'y'));
+    HANDLE caller = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(caller, INVALID_HANDLE_VALUE);
+    SetFilePointer(caller, 1000, nullptr, FILE_BEGIN);
+    // Trailing bytes after the end record are within the unzip layer's backwards search.
+    ExpectUnzipReads(StreamOpen(caller, 0, kStreamFromHandle, nullptr), entries);
+    CloseHandle(caller);
+}
+
+TEST(StreamFileFunctions, NotAnArchive)
+{
+    const std::string block(300, 'z');
+    zlib_filefunc_def table;
+    FillStreamFileFunctions(&table);
+    ArchiveStream* stream = StreamOpen(block.data(), static_cast<DWORD>(block.size()), kStreamFromMemory, nullptr);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(unzOpen2(reinterpret_cast<const char*>(stream), &table), nullptr);  // the layer closed it
+    EXPECT_EQ(unzOpen2(nullptr, &table), nullptr);
+}
