@@ -207,3 +207,11 @@ bool WriteRegistryValue(int32_t root, const char* keyPathAndValueName, const cha
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
 }
+
+// The core library comes first in every program's library list. Its commands are called directly,
+// so it declares no command table; it has no unit types of its own.
+const LibraryInfoRecord kCoreLibrary = {
+    20000101, "GuiRuntime.Core", 3, 0, 0, 3, 0, 3, 0, "系统核心支持库", 1, {},
+    0,        nullptr,           0, nullptr, 0, nullptr, nullptr, nullptr, nullptr,
+    NotifyOfLibraryWithoutRequests, {},
+};
