@@ -140,23 +140,10 @@ bool EnsureFolderUnderRoot(const char* root, const char* name)
     if (IsEmptyText(name)) {
         return true;
     }
-    // An absolute name would place the folder wherever the archive says.
-    if (IsSeparator(name[0]) || name[1] == ':') {
+    // An absolute name, or one that climbs out with "..", would place the folder wherever the
+    // archive says.
+    if (!IsNameBelowFolder(name)) {
         return true;
-    }
-    // A ".." component climbs out of the root. Components are split character by character, so
-    // the second byte of a double-byte character never ends one.
-    const char* component = name;
-    for (const char* p = name;; p = CharNextA(p)) {
-        if (*p == '\0' || IsSeparator(*p)) {
-            if (p - component == 2 && component[0] == '.' && component[1] == '.') {
-                return true;
-            }
-            if (*p == '\0') {
-                break;
-            }
-            component = p + 1;
-        }
     }
     const size_t rootLength = strlen(root);
     const size_t nameLength = strlen(name);

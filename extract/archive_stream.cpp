@@ -1,4 +1,4 @@
-// Part 1.105: ArchiveStream, and minizip's custom file-function table over it.
+// ArchiveStream, and minizip's custom file-function table over it.
 #include "archive_stream.h"
 
 #include <cstdint>
@@ -126,7 +126,7 @@ long StreamSeek(ArchiveStream* stream, LONG offset, int origin)
     if (!stream->canSeek) {
         return kStreamCannotSeek;
     }
-    // Positions are 32-bit with no high part; SetFilePointer's outcome is not used (Part 1.105).
+    // Positions are 32-bit with no high part; SetFilePointer's outcome is not used.
     switch (origin) {
     case 0:
         SetFilePointer(stream->handle, static_cast<LONG>(stream->startOffset + static_cast<DWORD>(offset)),

@@ -1,4 +1,4 @@
-// Part 1.105: the byte source under minizip's unzip layer: a duplicated file handle (kind 1), a file
+// The byte source under minizip's unzip layer: a duplicated file handle (kind 1), a file
 // opened by name (kind 2) or a memory block owned by the caller (kind 3).
 #pragma once
 
@@ -17,8 +17,8 @@ constexpr DWORD kStreamOpened = 0;
 constexpr DWORD kStreamDuplicateFailed = 0x100;   // kind 1: DuplicateHandle failed
 constexpr DWORD kStreamFileNotOpened = 0x200;     // kind 2: CreateFileWithFolders failed
 constexpr DWORD kStreamBadKind = 0x10000;         // kind not 1, 2 or 3
-// Not in Part 1.105 (which leaves the case open): the stream record could not be allocated. Chosen
-// apart from every code of Parts 1.104 and 1.105. Nothing stays open after it.
+// The stream record could not be allocated: a code of its own, apart from every code of the stream
+// and the archive reader. Nothing stays open after it.
 constexpr DWORD kStreamNoMemory = 0x20000;
 
 // Codes of StreamSeek.

@@ -1,4 +1,4 @@
-// Part 1.107: DbcsText, ByteBuffer and IsEmptyText.
+// DbcsText, ByteBuffer and IsEmptyText.
 #include "dbcs_text.h"
 
 #include <climits>

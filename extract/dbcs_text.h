@@ -1,4 +1,4 @@
-// Part 1.107: text in the system ANSI code page, measured and addressed in characters (a lead byte
+// Text in the system ANSI code page, measured and addressed in characters (a lead byte
 // and the byte after it are one character), and the scratch buffer handed to each name-hook call.
 #pragma once
 

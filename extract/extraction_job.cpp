@@ -23,27 +23,6 @@ uint32_t LittleEndian32(const unsigned char* bytes)
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-// An entry name (already with "\" separators) that stays below the folder it is joined to: not
-// absolute ("\" first, which covers UNC names), no drive ("X:"), no ".." component. Components are
-// found character by character, so a trail byte 0x5C never splits one.
-bool IsRelativeEntryName(const char* name)
-{
-    if (name[0] == '\\' || (name[0] != '\0' && name[1] == ':'))
-        return false;
-    const char* component = name;
-    for (const char* p = name;; ++p) {
-        if (*p == '\\' || *p == '\0') {
-            if (p - component == 2 && component[0] == '.' && component[1] == '.')
-                return false;
-            if (*p == '\0')
-                return true;
-            component = p + 1;
-        } else if (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] != '\0') {
-            ++p;
-        }
-    }
-}
-
 // True when path, resolved as the file system resolves it, is folder itself or lies below it.
 // folder is already resolved and ends in "\".
 bool LiesInsideFolder(const char* resolvedFolder, const char* path)
@@ -193,7 +172,7 @@ int32_t ExtractionJob::ExtractEntries(ArchiveHandle* handle, const char* targetF
 
         entry.name[kArchiveNameSize - 1] = '\0';
         SlashesToBackslashes(entry.name);
-        if (!IsRelativeEntryName(entry.name))
+        if (!IsNameBelowFolder(entry.name))
             return 0;
         DbcsText target;
         if (!target.CopyFrom(folder))

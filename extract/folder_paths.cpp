@@ -1,4 +1,4 @@
-// Part 1.106: name hooks, existence test, folder trees and file creation with parent folders.
+// Name hooks, existence test, folder trees and file creation with parent folders.
 #include "folder_paths.h"
 
 #include <cstring>
@@ -140,4 +140,23 @@ HANDLE CreateFileWithFolders(const char* name, DWORD desiredAccess, DWORD shareM
     }
     return CreateFileA(externalName, desiredAccess, shareMode, securityAttributes, creationDisposition,
                        flagsAndAttributes, templateFile);
+}
+
+bool IsNameBelowFolder(const char* name)
+{
+    auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    if (isSeparator(name[0]) || (name[0] != '\0' && name[1] == ':'))
+        return false;
+    const char* component = name;
+    for (const char* p = name;; ++p) {
+        if (*p == '\0' || isSeparator(*p)) {
+            if (p - component == 2 && component[0] == '.' && component[1] == '.')
+                return false;
+            if (*p == '\0')
+                return true;
+            component = p + 1;
+        } else if (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] != '\0') {
+            ++p;
+        }
+    }
 }

@@ -1,4 +1,4 @@
-// Part 1.106: the name hooks, the existence test, folder-tree creation and file creation with the
+// The name hooks, the existence test, folder-tree creation and file creation with the
 // parent folders. Names are zero-terminated ANSI byte strings; "\" is the only separator and is
 // searched for character by character, so the second byte of a double-byte character is never one.
 #pragma once
@@ -23,6 +23,12 @@ int CheckPathAccess(const char* name, int mode);
 // Creates path and every missing folder above it, the outermost first. 1 when the folder was
 // created or a file or folder of that name exists, or for a bare drive "X:"; 0 otherwise.
 int CreateDirectoryTree(const char* path);
+
+// True when name, joined to a folder, names something below that folder: not absolute ("\" or "/"
+// first, which covers UNC names), no drive ("X:"), and no ".." component. Names from an archive pass
+// this before they become paths. Both separators count; components are split character by
+// character, so a trail byte 0x5C never ends one.
+bool IsNameBelowFolder(const char* name);
 
 // CreateDirectoryTree of ToExternalName(name).
 int MakeDirectoryTree(const char* name);

@@ -1,4 +1,4 @@
-// Part 1.105: the three kinds of stream, and minizip's unzip layer reading through the table.
+// The three kinds of stream, and minizip's unzip layer reading through the table.
 #include "archive_stream.h"
 
 #include <gtest/gtest.h>

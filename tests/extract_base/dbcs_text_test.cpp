@@ -1,4 +1,4 @@
-// Part 1.107 under code page 936: characters are counted, cut and compared as GBK characters.
+// DbcsText under code page 936: characters are counted, cut and compared as GBK characters.
 #include "dbcs_text.h"
 
 #include <gtest/gtest.h>

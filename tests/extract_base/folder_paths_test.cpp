@@ -1,4 +1,4 @@
-// Part 1.106 on real folders of the Wine prefix, code page 936.
+// Folder utilities on real folders of the Wine prefix, code page 936.
 #include "folder_paths.h"
 
 #include <gtest/gtest.h>
