@@ -18,6 +18,7 @@ packages=(
   fonts-arphic-uming
   dpkg-dev
   python3
+  unzip libarchive-tools p7zip-full
 )
 
 missing=()

@@ -27,5 +27,7 @@ start_test_display
 
 status=0
 (cd build/x86_64 && ctest --output-on-failure -j 4 --timeout 900) || status=$?
+# Figures only, never a verdict: a benchmark that cannot run does not fail the tests.
+BENCH_BUILD_DIR="$root/build/x86_64" bash bench/run.sh --short || echo "benchmark did not run to its end"
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 exit $status

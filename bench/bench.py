@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Extraction benchmark driver (started by bench/run.sh, which sets up Wine and the display).
+
+Times, on one machine and one file system:
+  - ExtractZipCommand on the payload archive (extract_bench.exe under wine64, QueryPerformanceCounter
+    around the command alone, repeated);
+  - the native extractors unzip -q, bsdtar -xf and 7z x on the same archive (wall time per process);
+  - the Wine write floor: the same folders and files, the same bytes, in 16 KB writes;
+  - two sections of our own extraction (one description pass of the reader; decoding every file
+    into memory), to show where the time goes;
+  - the extraction of generated archives of 2,000 and 20,000 small entries.
+Prints a table of minimum and median times and the ratios against the targets. Asserts nothing.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+import zipfile
+
+WINE = os.environ.get("WINE", "/usr/lib/wine/wine64")
+
+
+def wine_path(native):
+    """C:\\... form of a path below the prefix's drive_c."""
+    drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+    rel = os.path.relpath(native, drive_c)
+    return "C:\\" + rel.replace("/", "\\")
+
+
+def run_wine(program, *args):
+    """Runs a Windows program; its output goes through a file (Wine's helpers keep pipes open)."""
+    log = os.path.join(os.environ["WINEPREFIX"], "drive_c", "bench-extract", "wine-output.txt")
+    with open(log, "w") as out:
+        rc = subprocess.call([WINE, program, *args], stdout=out, stderr=subprocess.STDOUT,
+                             stdin=subprocess.DEVNULL)
+    with open(log) as f:
+        text = f.read()
+    if rc != 0:
+        raise RuntimeError(f"{os.path.basename(program)} {' '.join(args)} failed ({rc}):\n{text}")
+    return text
+
+
+def bench_program(exe, mode, archive, target, repeats):
+    """Times from extract_bench: (min, median, the program's counts line or None)."""
+    shutil.rmtree(target, ignore_errors=True)
+    source = archive
+    if mode == "floor":
+        source = archive + ".manifest"
+        with zipfile.ZipFile(archive) as z, open(source, "wb") as manifest:
+            for info in z.infolist():
+                # The names' bytes as stored (zipfile decodes names without the UTF-8 flag as cp437).
+                raw = info.filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
+                if info.is_dir():
+                    manifest.write(b"D " + raw + b"\n")
+                else:
+                    manifest.write(f"F {info.file_size} ".encode() + raw + b"\n")
+    text = run_wine(exe, mode, wine_path(source), wine_path(target), str(repeats))
+    shutil.rmtree(target, ignore_errors=True)
+    figures = {}
+    counts = None
+    for line in text.splitlines():
+        parts = line.split()
+        if len(parts) == 2 and parts[0] in ("min", "median"):
+            figures[parts[0]] = float(parts[1])
+        elif parts and parts[0] == "files":
+            counts = line.strip()
+    return figures["min"], figures["median"], counts
+
+
+def time_native(command, target, repeats):
+    times = []
+    for _ in range(repeats):
+        shutil.rmtree(target, ignore_errors=True)
+        os.makedirs(target)
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times.append(1000.0 * (time.perf_counter() - start))
+    shutil.rmtree(target, ignore_errors=True)
+    return min(times), statistics.median(times)
+
+
+def make_scaling_archive(path, count):
+    """count entries: a folder entry, then 99 small deflated text files in it, and so on."""
+    if os.path.exists(path):
+        return
+    rng = random.Random(count)
+    words = ["draw", "prize", "wheel", "venue", "mall", "ticket", "guest", "round", "winner", "shop"]
+    with zipfile.ZipFile(path + ".part", "w", zipfile.ZIP_DEFLATED) as archive:
+        for index in range(count):
+            folder = f"d{index // 100:03d}/"
+            if index % 100 == 0:
+                info = zipfile.ZipInfo(folder, (2021, 11, 25, 12, 0, 0))
+                info.external_attr = 0o40755 << 16 | 0x10  # Unix and MS-DOS directory
+                archive.writestr(info, b"")
+                continue
+            text = " ".join(rng.choice(words) for _ in range(rng.randint(40, 160))).encode()
+            info = zipfile.ZipInfo(f"{folder}f{index:05d}.txt", (2021, 11, 25, 12, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o100644 << 16 | 0x20  # owner-writable regular file, archive bit
+            archive.writestr(info, text)
+    os.replace(path + ".part", path)
+
+
+def ratio(a, b):
+    return f"{a / b:5.2f}" if b else "  n/a"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--short", action="store_true", help="few repetitions (CI)")
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--root", required=True)
+    options = parser.parse_args()
+
+    repeats = 2 if options.short else 7
+    scale_repeats = 1 if options.short else 3
+    exe = os.path.join(options.build, "bench", "extract_bench.exe")
+    payload = os.path.join(options.build, "payload", "ombrel.zip")
+
+    work = os.path.join(os.environ["WINEPREFIX"], "drive_c", "bench-extract")
+    os.makedirs(work, exist_ok=True)
+    archive = os.path.join(work, "ombrel.zip")
+    shutil.copyfile(payload, archive)
+    target = os.path.join(work, "out")
+
+    rows = []  # (label, min, median)
+    ours = bench_program(exe, "extract", archive, target, repeats)
+    rows.append(("ExtractZipCommand (ours, wine64)", ours[0], ours[1]))
+    natives = {}
+    for label, key, command in (
+        ("unzip -q (Info-ZIP, native)", "unzip", ["unzip", "-q", "-o", archive, "-d", target]),
+        ("bsdtar -xf (libarchive, native)", "bsdtar", ["bsdtar", "-xf", archive, "-C", target]),
+        ("7z x (p7zip, native)", "7z", ["7z", "x", "-y", f"-o{target}", archive]),
+    ):
+        if shutil.which(command[0]) is None:
+            rows.append((label + ": not installed", None, None))
+            continue
+        natives[key] = time_native(command, target, repeats)
+        rows.append((label, *natives[key]))
+    floor = bench_program(exe, "floor", archive, target, repeats)
+    rows.append(("Wine write floor (16 KB writes)", floor[0], floor[1]))
+    describe = bench_program(exe, "describe", archive, target, repeats)
+    rows.append(("  ours: one description pass", describe[0], describe[1]))
+    decode = bench_program(exe, "decode", archive, target, repeats)
+    rows.append(("  ours: decode every file, no writes", decode[0], decode[1]))
+
+    scaling = {}
+    for count in (2000, 20000):
+        path = os.path.join(work, f"scale-{count}.zip")
+        make_scaling_archive(path, count)
+        scaling[count] = bench_program(exe, "extract", path, target, scale_repeats)
+        rows.append((f"ours, {count:,} small entries", scaling[count][0], scaling[count][1]))
+        floor_n = bench_program(exe, "floor", path, target, scale_repeats)
+        rows.append((f"Wine floor, {count:,} small entries", floor_n[0], floor_n[1]))
+
+    print(f"Extraction benchmark{' (short)' if options.short else ''}: "
+          f"{repeats} repetitions, {scale_repeats} for the generated archives; warm page cache")
+    print(f"payload {os.path.getsize(archive):,} bytes; {floor[2]}")
+    print(f"{'':40s} {'min ms':>10s} {'median ms':>10s}")
+    for label, low, mid in rows:
+        if low is None:
+            print(label)
+        else:
+            print(f"{label:40s} {low:10.1f} {mid:10.1f}")
+    print()
+    print("ratios of minimum times                  value   target")
+    for key, label, target_text in (("unzip", "ours / unzip", "<= 1.0"), ("bsdtar", "ours / bsdtar", ""),
+                                    ("7z", "ours / 7z", "")):
+        if key in natives:
+            print(f"{label:40s} {ratio(ours[0], natives[key][0])}   {target_text}")
+    print(f"{'ours / Wine write floor':40s} {ratio(ours[0], floor[0])}   <= 2.0")
+    print(f"{'20,000 / 2,000 entries':40s} {ratio(scaling[20000][0], scaling[2000][0])}   <= 11")
+    print()
+    print("whole installation minus the 5 s wait: not measured yet (needs the wizard program)")
+    print("processor time during the 5 s wait:    not measured yet (needs the wizard program)")
+    print(f"wizard peak working set:               not measured yet (target < payload + 20 MB = "
+          f"{(os.path.getsize(archive) + 20 * 1024 * 1024) / 1048576:.1f} MB)")
+    shutil.rmtree(target, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
