@@ -89,6 +89,11 @@ LRESULT KitUnit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         PlacementChanged();
         Redraw();
         break;
+    case WM_SHOWWINDOW:
+        // Shown or hidden while the program window is still hidden, a child only changes its style
+        // bit and gets no WM_WINDOWPOSCHANGED: the loader shows units that way before the window.
+        Redraw();
+        break;
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE:
     case WM_LBUTTONDOWN:

@@ -141,6 +141,18 @@ TEST_F(SkinRenderTest, ProgressFillIsProportionalToThePosition)
     EXPECT_EQ(Rendered().PixelAt(604, 244), Opaque(kGreen));
 }
 
+TEST_F(SkinRenderTest, UnitsShownBeforeTheWindowAreInTheFirstFrame)
+{
+    // The loader shows units while the program window is still hidden, after the skin's first
+    // render; the first frame on screen must already hold them.
+    const std::vector<uint8_t> blue = MakeByteSet(SolidPng(4, 4, kBlue));
+    CWnd* picture = CreateUnit(kKitPicture, program_, {10, 10, 30, 30}, 1,
+                               {{kPicturePicture, kTypeByteSet, 0, blue.data()}});
+    AddSkin();
+    ShowLikeTheLoader(program_, {picture});
+    EXPECT_EQ(kit::KitHost::Of(program_)->Surface().PixelAt(20, 20), Opaque(kBlue));
+}
+
 TEST_F(SkinRenderTest, ChangesAreRedrawnThroughThePostedRequest)
 {
     CWnd* picture = CreateUnit(kKitPicture, program_, {10, 10, 30, 30}, 1);
