@@ -381,6 +381,9 @@ DWORD ArchiveReader::ExtractToFile(int index, void* target, int kind)
             break;
         }
         if (got == 0) {
+            // A deflate stream may end before the entry's declared size; the unzip layer then
+            // compares no CRC, so the short file would pass for the entry.
+            failed = unzeof(archive_) != 1;
             break;
         }
         DWORD written = 0;

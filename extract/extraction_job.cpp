@@ -165,9 +165,11 @@ int32_t ExtractionJob::ExtractEntries(ArchiveHandle* handle, const char* targetF
         ArchiveEntry entry;
         if (ArchiveEntryAt(handle, index, &entry) != kArchiveOk) {
             // An entry the reader cannot describe ends the walk; the run is complete only when the
-            // archive's end record lists no more entries than were handled.
+            // archive's end record lists no more entries than were handled, and lists one at least:
+            // the file begins with a local header, and the unzip layer reads the fields of a
+            // truncated end record as zeros.
             ArchiveEntry count;
-            return ArchiveEntryAt(handle, -1, &count) == kArchiveOk && count.index <= index ? 1 : 0;
+            return index > 0 && ArchiveEntryAt(handle, -1, &count) == kArchiveOk && count.index <= index ? 1 : 0;
         }
 
         entry.name[kArchiveNameSize - 1] = '\0';
