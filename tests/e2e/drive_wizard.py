@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""Runs the built setup wizard as a user would and checks what it leaves behind.
+
+The program runs under Wine in a fresh copy of a prefix, on an Xvfb display of its own, and is driven
+only by mouse clicks at screen coordinates (xdotool). Control positions are those of the window
+descriptions; every window stands centred on the screen. Screenshots of each window go to --shots.
+
+  install  start -> licence (tick, next) -> folder (next, default folder) -> progress (next) ->
+           finish (run box kept ticked, finish); then the installed tree, the deleted archive, the
+           shortcuts, the uninstall registration, ombrel.exe's window and exit code 0.
+  cancel   start -> licence (tick, next) -> folder -> back -> licence -> quit, prompt confirmed;
+           exit code 0.
+
+The loader is --wine (default: $WINE, else 64-bit Wine); the prefix copied is --prefix (default:
+$WINEPREFIX_TEMPLATE, else $WINEPREFIX), a prefix made by scripts/wine-prefix.sh.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+WINE_RUN = ROOT / "scripts" / "wine-run.sh"
+WINE_PREFIX = ROOT / "scripts" / "wine-prefix.sh"
+
+WINDOW_W, WINDOW_H = 636, 387
+DEFAULT_FOLDER = "D:\\Program Files\\ombrel"
+UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ombrel"
+
+# Controls as (left, top, width, height) within their window.
+START_BUTTON = (240, 296, 152, 40)
+LICENCE_ACCEPT_BOX = (136, 280, 136, 24)
+LICENCE_NEXT = (424, 328, 88, 32)
+LICENCE_QUIT = (520, 328, 88, 32)
+FOLDER_BACK = (328, 328, 88, 32)
+FOLDER_NEXT = (424, 328, 88, 32)
+PROGRESS_NEXT = (432, 327, 88, 32)
+PROGRESS_STATUS = (87, 278, 520, 46)
+FINISH_BUTTON = (275, 320, 109, 35)
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, condition, timeout, interval=0.5):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %d s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class Display:
+    """An Xvfb display of this run with a compositor, so that layered windows blend as on Windows."""
+
+    def __init__(self, number=None):
+        self.processes = []
+        candidates = [number] if number is not None else range(100, 200)
+        for n in candidates:
+            if number is None and os.path.exists("/tmp/.X%d-lock" % n):
+                continue
+            xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.name = ":%d" % n
+            try:
+                wait_for("Xvfb " + self.name, lambda: xvfb.poll() is not None or self.responds(), 30, 0.1)
+            except Failure:
+                xvfb.kill()
+                raise
+            if xvfb.poll() is None:
+                self.processes.append(xvfb)
+                break
+        else:
+            raise Failure("no Xvfb display could be started")
+        self.processes.append(subprocess.Popen(["xcompmgr"], env=self.env(),
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        self.width, self.height = map(int, self.xdotool("getdisplaygeometry").split())
+        # Every wizard window stands centred, the remainders dropped.
+        self.origin = ((self.width - WINDOW_W) // 2, (self.height - WINDOW_H) // 2)
+
+    def env(self):
+        return dict(os.environ, DISPLAY=self.name)
+
+    def responds(self):
+        return subprocess.run(["xdpyinfo"], env=self.env(), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True)
+        return result.stdout.strip() if result.returncode == 0 else ""
+
+    def windows(self):
+        """{id: (x, y, width, height)} of the mapped top-level windows."""
+        found = {}
+        for wid in self.xdotool("search", "--onlyvisible", "--maxdepth", "1", "--name", "").split():
+            shell = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", wid).splitlines())
+            if shell:
+                found[wid] = (int(shell["X"]), int(shell["Y"]), int(shell["WIDTH"]), int(shell["HEIGHT"]))
+        return found
+
+    def pages(self):
+        return {wid: g for wid, g in self.windows().items() if g[2:] == (WINDOW_W, WINDOW_H)}
+
+    def click_at(self, x, y):
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.3)
+        self.xdotool("click", "1")
+
+    def click(self, control):
+        left, top, width, height = control
+        self.click_at(self.origin[0] + left + width // 2, self.origin[1] + top + height // 2)
+
+    def region(self, control):
+        """The screen's pixels under a control, as raw RGB bytes."""
+        left, top, width, height = control
+        geometry = "%dx%d+%d+%d" % (width, height, self.origin[0] + left, self.origin[1] + top)
+        return subprocess.run(["import", "-display", self.name, "-window", "root", "-crop", geometry,
+                               "-depth", "8", "rgb:-"], capture_output=True).stdout
+
+    def screenshot(self, path):
+        path.parent.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["import", "-display", self.name, "-window", "root", str(path)], check=True)
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+class Prefix:
+    """A fresh copy of the template prefix with a persistent wineserver of its own."""
+
+    def __init__(self, template, loader, display):
+        if not (Path(template) / "system.reg").is_file():
+            raise Failure("%s is not a Wine prefix" % template)
+        self.folder = Path(tempfile.mkdtemp(prefix="wizard-e2e-", dir=os.environ.get("TMPDIR", "/tmp")))
+        self.path = self.folder / "prefix"
+        subprocess.run(["cp", "-a", str(template), str(self.path)], check=True)
+        # The user's shell folders (Desktop, Documents ...) are links into the template's home folder;
+        # the copy gets folders of its own, so that nothing it writes reaches the template.
+        for folder in (self.path / "drive_c" / "users").glob("*/*"):
+            if folder.is_symlink():
+                folder.unlink()
+                folder.mkdir()
+        self.env = dict(display.env(), WINE=loader, WINEPREFIX=str(self.path), HOME=str(self.path / "home"))
+        subprocess.run(["bash", str(WINE_PREFIX), str(self.path)], env=self.env, check=True)
+        self.drive_d = self.path / "drive_d"
+        for left_over in (self.drive_d / "Program Files" / "ombrel", self.links()[0]):
+            if left_over.exists():
+                raise Failure("the template prefix already holds %s" % left_over)
+
+    def start(self, *command):
+        """A Windows program started through scripts/wine-run.sh; its output is read on exit."""
+        return subprocess.Popen(["bash", str(WINE_RUN), *command], env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def user_folder(self):
+        users = [p for p in (self.path / "drive_c" / "users").iterdir() if p.name != "Public" and p.is_dir()]
+        if len(users) != 1:
+            raise Failure("expected one user folder in the prefix, found %s" % [p.name for p in users])
+        return users[0]
+
+    def links(self):
+        user = self.user_folder()
+        programs = user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+        return [user / "Desktop" / "Tollavin.lnk",
+                programs / "MorvaneTollavin" / "MorvaneTollavin.lnk",
+                programs / "MorvaneTollavin" / "卸载Tollavin.lnk"]
+
+    def close(self):
+        subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Run:
+    def __init__(self, args, display, prefix):
+        self.args, self.display, self.prefix = args, display, prefix
+        self.timeout = args.timeout
+        self.step = 0
+        self.page = None
+        self.program = None
+
+    def shot(self, name):
+        self.step += 1
+        path = Path(self.args.shots) / ("%s-%d-%s.png" % (self.args.run, self.step, name))
+        self.display.screenshot(path)
+        print("screenshot", path, flush=True)
+
+    def wait_page(self, name):
+        """Waits until a new wizard window is the only one on the screen; checks its place."""
+        previous = self.page
+
+        def alone():
+            if self.program.poll() is not None:
+                raise Failure("the program ended (exit code %s) before %s appeared"
+                              % (self.program.returncode, name))
+            pages = self.display.pages()
+            return len(pages) == 1 and previous not in pages and next(iter(pages.items()))
+
+        wid, geometry = wait_for(name, alone, self.timeout)
+        if geometry[:2] != self.display.origin:
+            raise Failure("%s stands at %s, not centred at %s" % (name, geometry[:2], self.display.origin))
+        self.page = wid
+        time.sleep(1)  # let the window finish its first drawing before it is photographed
+        self.shot(name)
+
+    def click_changing(self, control, watched, what):
+        """Clicks a control and waits until the screen under `watched` changes."""
+        before = self.display.region(watched)
+        self.display.click(control)
+        wait_for(what, lambda: self.display.region(watched) != before, self.timeout)
+
+    def start(self):
+        self.program = self.prefix.start(self.args.program)
+        self.wait_page("start")
+        self.display.click(START_BUTTON)
+        self.wait_page("licence")
+        # Ticking the box enables the next button, which then shows its normal picture.
+        self.click_changing(LICENCE_ACCEPT_BOX, LICENCE_NEXT, "the licence's next button to be enabled")
+        self.display.click(LICENCE_NEXT)
+        self.wait_page("folder")
+
+    def finish(self):
+        try:
+            output, _ = self.program.communicate(timeout=self.timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end")
+        if output.strip():
+            print(output.decode("utf-8", "replace"), flush=True)
+        if self.program.returncode != 0:
+            raise Failure("exit code %d, expected 0" % self.program.returncode)
+
+    def install(self):
+        self.start()
+        self.display.click(FOLDER_NEXT)
+        self.wait_page("progress")
+        self.click_changing(PROGRESS_NEXT, PROGRESS_STATUS, "the installation's first status text")
+        self.shot("progress-running")
+        self.wait_page("finish")
+        self.display.click(FINISH_BUTTON)
+        self.finish()
+        # The run box was left ticked: the installed main program shows its window.
+        wait_for("ombrel.exe's window",
+                 lambda: self.display.xdotool("search", "--onlyvisible", "--name", "^ombrel\\.exe$"), self.timeout)
+        self.shot("ombrel")
+        check_installation(self.prefix, Path(self.args.archive), self.timeout)
+
+    def cancel(self):
+        # The helper that finds the prompt's confirm button starts now: a process start can be slow.
+        finder = self.prefix.start(self.args.helper, "SkinKitMessageBox", "退出", "SkinKitBoxButton", "确定",
+                                   str(int(self.timeout)))
+        self.start()
+        self.display.click(FOLDER_BACK)
+        self.wait_page("licence-again")
+        self.display.click(LICENCE_QUIT)
+        try:
+            output, _ = finder.communicate(timeout=self.timeout + 60)
+        except subprocess.TimeoutExpired:
+            finder.kill()
+            raise Failure("the helper finding the prompt did not end")
+        if finder.returncode != 0:
+            raise Failure("no quit prompt with a 确定 button appeared (helper: %s)" % output.decode("utf-8", "replace"))
+        left, top, right, bottom = map(int, output.split()[-4:])
+        time.sleep(1)
+        self.shot("prompt")
+        self.display.click_at((left + right) // 2, (top + bottom) // 2)
+        self.finish()
+        remaining = self.display.pages()
+        if remaining:
+            raise Failure("wizard windows remain after the program ended: %s" % remaining)
+
+
+def archive_entries(archive):
+    """{relative path: bytes or None for a folder} with the names decoded from GBK."""
+    entries = {}
+    with zipfile.ZipFile(archive) as z:
+        for info in z.infolist():
+            raw = info.filename.encode("cp437") if not info.flag_bits & 0x800 else info.filename.encode()
+            name = raw.decode("gbk")
+            entries[name.rstrip("/")] = None if name.endswith("/") else z.read(info)
+    return entries
+
+
+def check_installation(prefix, archive, timeout):
+    faults = []
+    folder = prefix.drive_d / "Program Files" / "ombrel"
+    expected = archive_entries(archive)
+    found = {}
+    for path in sorted(folder.rglob("*")):
+        found[path.relative_to(folder).as_posix()] = None if path.is_dir() else path.read_bytes()
+    folders = sum(1 for v in found.values() if v is None)
+    if (len(found), folders) != (155, 9):
+        faults.append("installed %d entries, %d folders; expected 155 entries, 9 folders" % (len(found), folders))
+    if set(found) != set(expected):
+        faults.append("installed tree differs from the archive: missing %s, extra %s"
+                      % (sorted(set(expected) - set(found))[:5], sorted(set(found) - set(expected))[:5]))
+    differing = [name for name in set(found) & set(expected) if found[name] != expected[name]]
+    if differing:
+        faults.append("%d entries differ from the archive's bytes, e.g. %s" % (len(differing), sorted(differing)[:5]))
+    if (folder / "ombrel.zip").exists():
+        faults.append("ombrel.zip was not deleted")
+
+    main_program = DEFAULT_FOLDER + "\\ombrel.exe"
+    uninstaller = DEFAULT_FOLDER + "\\Uninstall.exe"
+    for link, target in zip(prefix.links(), (main_program, main_program, uninstaller)):
+        data = link.read_bytes() if link.is_file() else b""
+        if not data:
+            faults.append("no shortcut %s" % link)
+        elif target.encode("gbk") not in data and target.encode("utf-16-le") not in data:
+            faults.append("shortcut %s does not point at %s" % (link.name, target))
+
+    query = prefix.start("reg", "query", UNINSTALL_KEY)
+    output, _ = query.communicate(timeout=timeout)
+    values = {}
+    for line in output.decode("gbk", "replace").splitlines():
+        parts = line.strip().split("    ")
+        if len(parts) == 3 and parts[1] == "REG_SZ":
+            values[parts[0]] = parts[2]
+    wanted = {"DisplayName": "MorvaneTollavin", "UninstallString": '"%s"' % uninstaller,
+              "DisplayIcon": main_program, "DisplayVersion": "v1.0"}
+    if values != wanted:
+        faults.append("uninstall values %s, expected %s" % (values, wanted))
+
+    if faults:
+        raise Failure("; ".join(faults))
+    print("installed: %d entries match the archive; archive deleted; 3 shortcuts; 4 uninstall values"
+          % len(found), flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("run", choices=["install", "cancel"])
+    parser.add_argument("--program", required=True, help="setup.exe")
+    parser.add_argument("--helper", required=True, help="window_rect.exe of the same build")
+    parser.add_argument("--archive", required=True, help="the build's ombrel.zip")
+    parser.add_argument("--shots", required=True, help="folder for the screenshots")
+    parser.add_argument("--wine", default=os.environ.get("WINE", "/usr/lib/wine/wine64"))
+    parser.add_argument("--prefix", default=os.environ.get("WINEPREFIX_TEMPLATE", os.environ.get("WINEPREFIX")))
+    parser.add_argument("--display", type=int, help="Xvfb display number (default: the first free from 100)")
+    parser.add_argument("--timeout", type=float, default=900, help="seconds for each wait (default 900)")
+    args = parser.parse_args()
+    if not args.prefix:
+        parser.error("no prefix: give --prefix or set WINEPREFIX_TEMPLATE or WINEPREFIX")
+
+    display = prefix = None
+    started = time.monotonic()
+    try:
+        display = Display(args.display)
+        prefix = Prefix(args.prefix, args.wine, display)
+        run = Run(args, display, prefix)
+        getattr(run, args.run)()
+    except Failure as failure:
+        print("FAILED (%s run, %.0f s): %s" % (args.run, time.monotonic() - started, failure), file=sys.stderr)
+        if display:
+            display.screenshot(Path(args.shots) / ("%s-failure.png" % args.run))
+        return 1
+    finally:
+        if prefix:
+            prefix.close()
+        if display:
+            display.close()
+    print("passed (%s run, %.0f s)" % (args.run, time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
