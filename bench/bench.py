@@ -8,7 +8,9 @@ Times, on one machine and one file system:
   - the Wine write floor: the same folders and files, the same bytes, in 16 KB writes;
   - two sections of our own extraction (one description pass of the reader; decoding every file
     into memory), to show where the time goes;
-  - the extraction of generated archives of 2,000 and 20,000 small entries.
+  - the extraction of generated archives of 2,000 and 20,000 small entries;
+  - when the build has the wizard: the installation sequence from ProgressWindow's next button, the
+    UI thread's processor time during the 5 s wait and the peak working set (install_bench.exe).
 Prints a table of minimum and median times and the ratios against the targets. Asserts nothing.
 """
 
@@ -176,11 +178,43 @@ def main():
     print(f"{'ours / Wine write floor':40s} {ratio(ours[0], floor[0])}   <= 2.0")
     print(f"{'20,000 / 2,000 entries':40s} {ratio(scaling[20000][0], scaling[2000][0])}   <= 11")
     print()
-    print("whole installation minus the 5 s wait: not measured yet (needs the wizard program)")
-    print("processor time during the 5 s wait:    not measured yet (needs the wizard program)")
-    print(f"wizard peak working set:               not measured yet (target < payload + 20 MB = "
-          f"{(os.path.getsize(archive) + 20 * 1024 * 1024) / 1048576:.1f} MB)")
+    report_installation(options, work, os.path.getsize(archive), 1 if options.short else 3)
     shutil.rmtree(target, ignore_errors=True)
+
+
+def report_installation(options, work, payload_bytes, repeats):
+    """The wizard's installation, timed step by step from outside the sequence (install_bench)."""
+    limit = (payload_bytes + 20 * 1048576) / 1048576
+    exe = os.path.join(options.build, "bench", "install_bench.exe")
+    if not os.path.exists(exe):
+        print("whole installation minus the 5 s wait: not measured yet (no wizard program in this build)")
+        print("processor time during the 5 s wait:    not measured yet")
+        print(f"wizard peak working set:               not measured yet (target < payload + 20 MB = {limit:.1f} MB)")
+        return
+    folder = os.path.join(work, "install", "ombrel")
+    text = run_wine(exe, wine_path(folder), str(repeats))
+    shutil.rmtree(os.path.join(work, "install"), ignore_errors=True)
+    runs, memory = [], {}
+    for line in text.splitlines():
+        parts = line.split()
+        if parts and parts[0] == "install":
+            runs.append({parts[i]: float(parts[i + 1]) for i in range(0, len(parts) - 1, 2)})
+        elif len(parts) == 2 and parts[0].startswith(("working_set", "peak_working_set")):
+            memory[parts[0]] = int(parts[1]) / 1048576
+
+    def best(key):
+        return min(run[key] for run in runs)
+
+    print(f"installation through the wizard ({len(runs)} run(s), minimum of each figure), ms:")
+    print(f"  whole sequence {best('install'):.0f}; measured wait {best('wait'):.0f} "
+          f"(write-out {best('write_out'):.0f}, extraction {best('extraction'):.0f}, "
+          f"after the extraction {best('after'):.0f})")
+    print(f"{'whole installation minus the 5 s wait':40s} {best('minus_wait'):7.0f} ms   target <= 1000 ms")
+    print(f"{'processor time of the UI thread in wait':40s} {best('wait_cpu'):7.0f} ms   target near 0")
+    print(f"{'wizard peak working set':40s} {memory.get('peak_working_set', 0):7.1f} MB   "
+          f"target < payload + 20 MB = {limit:.1f} MB")
+    print(f"  working set after start-up {memory.get('working_set_before', 0):.1f} MB, "
+          f"with ProgressWindow loaded {memory.get('working_set_at_progress_window', 0):.1f} MB")
 
 
 if __name__ == "__main__":
