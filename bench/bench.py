@@ -208,7 +208,7 @@ def report_installation(options, work, payload_bytes, repeats):
     print(f"installation through the wizard ({len(runs)} run(s), minimum of each figure), ms:")
     print(f"  whole sequence {best('install'):.0f}; measured wait {best('wait'):.0f} "
           f"(write-out {best('write_out'):.0f}, extraction {best('extraction'):.0f}, "
-          f"after the extraction {best('after'):.0f})")
+          f"shortcuts and registry {best('links'):.0f}, move to FinishWindow {best('page_move'):.0f})")
     print(f"{'whole installation minus the 5 s wait':40s} {best('minus_wait'):7.0f} ms   target <= 1000 ms")
     print(f"{'processor time of the UI thread in wait':40s} {best('wait_cpu'):7.0f} ms   target near 0")
     print(f"{'wizard peak working set':40s} {memory.get('peak_working_set', 0):7.1f} MB   "

@@ -8,13 +8,14 @@
 //   t2  the first extracted entry appears: the wait is over (the extraction's count pass, which comes
 //       before the first entry, is counted with the wait)
 //   t3  ombrel.zip is gone: the extraction is over
+//   t3' the uninstall key exists: shortcuts and registration are done, the page move follows
 //   t4  FinishWindow is loaded and ProgressWindow gone: shortcuts and registration are done
 //
 //   install_bench FOLDER REPEATS
 //
 // Output lines: "install <ms> wait <ms> minus_wait <ms> wait_cpu <ms> write_out <ms> extraction <ms>
-// after <ms>" per repetition (t0..t4, t1..t2, the difference, the UI thread's processor time in
-// t1..t2, t0..t1, t2..t3, t3..t4), then
+// links <ms> page_move <ms>" per repetition (t0..t4, t1..t2, the difference, the UI thread's
+// processor time in t1..t2, t0..t1, t2..t3, t3..t3', t3'..t4), then
 // "working_set_before <bytes>" (after the runtime's start-up), "working_set_at_progress_window
 // <bytes>" (before the first click) and "peak_working_set <bytes>" (after the first installation).
 #include <windows.h>
@@ -34,12 +35,13 @@ using namespace wizard_test;
 namespace {
 
 constexpr ULONGLONG kPayloadBytes = 38442807;
+constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ombrel";
 
 struct Watch {
     std::string folder;
     HANDLE uiThread = nullptr;
     std::atomic<bool> stop{false};
-    LARGE_INTEGER waitStart = {}, waitEnd = {}, archiveGone = {};
+    LARGE_INTEGER waitStart = {}, waitEnd = {}, archiveGone = {}, registered = {};
     ULONGLONG cpuAtStart = 0, cpuAtEnd = 0;  // the UI thread's kernel + user time, 100 ns units
 };
 
@@ -91,6 +93,14 @@ DWORD WINAPI WatchFolder(void* parameter)
             QueryPerformanceCounter(&watch.archiveGone);
         Sleep(1);
     }
+    while (!watch.stop && watch.registered.QuadPart == 0) {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            QueryPerformanceCounter(&watch.registered);
+            RegCloseKey(key);
+        }
+        Sleep(1);
+    }
     return 0;
 }
 
@@ -125,6 +135,7 @@ int main(int argc, char** argv)
 
     for (int r = 0; r < repeats; ++r) {
         testzip::RemoveTree(folder);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
         Open(FolderWindow::Window);
         WriteUnitText(FolderWindow::编辑框EX2, kEditboxText, folder.c_str());
         if (!ClickAndMove(FolderWindow::按钮EX1, FolderWindow::Window, ProgressWindow::Window)) {
@@ -150,17 +161,18 @@ int main(int argc, char** argv)
         WaitForSingleObject(watcher, INFINITE);
         CloseHandle(watcher);
         CloseHandle(watch.uiThread);
-        if (!done || watch.archiveGone.QuadPart == 0) {
+        if (!done || watch.registered.QuadPart == 0) {
             std::fprintf(stderr, "the installation did not finish\n");
             return 1;
         }
 
         const double install = Milliseconds(start, finished);
         const double wait = Milliseconds(watch.waitStart, watch.waitEnd);
-        std::printf("install %.1f wait %.1f minus_wait %.1f wait_cpu %.1f write_out %.1f extraction %.1f after %.1f\n",
+        std::printf("install %.1f wait %.1f minus_wait %.1f wait_cpu %.1f write_out %.1f extraction %.1f links %.1f "
+                    "page_move %.1f\n",
                     install, wait, install - wait, static_cast<double>(watch.cpuAtEnd - watch.cpuAtStart) / 10000.0,
                     Milliseconds(start, watch.waitStart), Milliseconds(watch.waitEnd, watch.archiveGone),
-                    Milliseconds(watch.archiveGone, finished));
+                    Milliseconds(watch.archiveGone, watch.registered), Milliseconds(watch.registered, finished));
         if (r == 0)
             std::printf("peak_working_set %zu\n", WorkingSet(true));
         std::fflush(stdout);
