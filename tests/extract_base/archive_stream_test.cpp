@@ -8,7 +8,8 @@
 #include <string>
 
 #include "../support/zip_writer.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ std::string Bytes(size_t count)
 
 TEST(StreamOpen, KindOtherThan1To3OpensNothing)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     const std::string file = root / "a.bin";
-    TempFolder::WriteFile(file, "data");
+    testzip::WriteFileBytes(file, "data");
     for (int kind : {0, 4, -1}) {
         DWORD code = kUntouched;
         EXPECT_EQ(StreamOpen(file.c_str(), 4, kind, &code), nullptr);
@@ -46,11 +47,11 @@ TEST(StreamOpen, KindOtherThan1To3OpensNothing)
 
 TEST(StreamOpen, MissingFileGives0x200AndCreatesNoFolder)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     DWORD code = kUntouched;
     EXPECT_EQ(StreamOpen((root / "nodir\\a.zip").c_str(), 0, kStreamFromFileName, &code), nullptr);
     EXPECT_EQ(code, kStreamFileNotOpened);
-    EXPECT_FALSE(TempFolder::Exists(root / "nodir"));
+    EXPECT_FALSE(testzip::Exists(root / "nodir"));
 }
 
 TEST(StreamOpen, BadHandleGives0x100)
@@ -63,9 +64,9 @@ TEST(StreamOpen, BadHandleGives0x100)
 
 TEST(StreamFileByName, ReadTellSeekAtTheEnd)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     const std::string file = root / "安装.bin";
-    TempFolder::WriteFile(file, "0123456789");
+    testzip::WriteFileBytes(file, "0123456789");
     DWORD code = kUntouched;
     ArchiveStream* stream = StreamOpen(file.c_str(), 0, kStreamFromFileName, &code);
     ASSERT_NE(stream, nullptr);
@@ -101,9 +102,9 @@ TEST(StreamFileByName, ReadTellSeekAtTheEnd)
 
 TEST(StreamDuplicate, StartOffsetInsideALargerFile)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     const std::string file = root / "big.bin";
-    TempFolder::WriteFile(file, Bytes(100));
+    testzip::WriteFileBytes(file, Bytes(100));
     HANDLE caller = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(caller, INVALID_HANDLE_VALUE);
     SetFilePointer(caller, 30, nullptr, FILE_BEGIN);
@@ -175,9 +176,9 @@ TEST(StreamDuplicate, PipeCannotSeekButReads)
 
 TEST(StreamDuplicate, FailedReadSetsTheErrorFlagForGood)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     const std::string file = root / "w.bin";
-    TempFolder::WriteFile(file, "0123456789");
+    testzip::WriteFileBytes(file, "0123456789");
     HANDLE writeOnly = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writeOnly, INVALID_HANDLE_VALUE);
     DWORD code = kUntouched;
@@ -298,19 +299,19 @@ TEST(StreamFileFunctions, UnzipReadsFromMemory)
 
 TEST(StreamFileFunctions, UnzipReadsAFileByName)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     const auto entries = SampleEntries();
     const std::string file = root / "a.zip";
-    TempFolder::WriteFile(file, testzip::BuildZip(entries));
+    testzip::WriteFileBytes(file, testzip::BuildZip(entries));
     ExpectUnzipReads(StreamOpen(file.c_str(), 0, kStreamFromFileName, nullptr), entries);
 }
 
 TEST(StreamFileFunctions, UnzipReadsAnArchiveAtAStartOffset)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     const auto entries = SampleEntries();
     const std::string file = root / "embedded.bin";
-    TempFolder::WriteFile(file, std::string(1000, 'x') + testzip::BuildZip(entries) + std::string(10, 'y'));
+    testzip::WriteFileBytes(file, std::string(1000, 'x') + testzip::BuildZip(entries) + std::string(10, 'y'));
     HANDLE caller = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(caller, INVALID_HANDLE_VALUE);
     SetFilePointer(caller, 1000, nullptr, FILE_BEGIN);

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ TEST(NameHooks, ReturnTheSamePointerAndTouchNothing)
 
 TEST(CheckPathAccess, ExistenceAndReadOnly)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     const std::string file = root / "只读.txt";
-    TempFolder::WriteFile(file, "x");
+    testzip::WriteFileBytes(file, "x");
     ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(CheckPathAccess(file.c_str(), 0), 0);
     EXPECT_EQ(CheckPathAccess(file.c_str(), 2), -1);
@@ -70,61 +71,61 @@ TEST(CreateDirectoryTree, MissingDriveReachesTheBareDriveThenFails)
 
 TEST(CreateDirectoryTree, ExistingFolderOrFileCountsAsCreated)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     EXPECT_EQ(CreateDirectoryTree(root.Path().c_str()), 1);
     const std::string file = root / "file.txt";
-    TempFolder::WriteFile(file, "x");
+    testzip::WriteFileBytes(file, "x");
     EXPECT_EQ(CreateDirectoryTree(file.c_str()), 1);
     // A file in the way of a deeper folder: the second attempt fails.
     EXPECT_EQ(CreateDirectoryTree((file + "\\sub").c_str()), 0);
-    EXPECT_FALSE(TempFolder::IsFolder(file));
+    EXPECT_FALSE(testzip::IsFolder(file));
 }
 
 TEST(CreateDirectoryTree, CreatesFromTheOutermostMissingFolder)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     const std::string deepest = root / "a\\b\\c";
     ASSERT_EQ(CreateDirectoryTree(deepest.c_str()), 1);
-    EXPECT_TRUE(TempFolder::IsFolder(root / "a"));
-    EXPECT_TRUE(TempFolder::IsFolder(root / "a\\b"));
-    EXPECT_TRUE(TempFolder::IsFolder(deepest));
+    EXPECT_TRUE(testzip::IsFolder(root / "a"));
+    EXPECT_TRUE(testzip::IsFolder(root / "a\\b"));
+    EXPECT_TRUE(testzip::IsFolder(deepest));
     EXPECT_EQ(MakeDirectoryTree((root / "安装\\程序").c_str()), 1);
-    EXPECT_TRUE(TempFolder::IsFolder(root / "安装\\程序"));
+    EXPECT_TRUE(testzip::IsFolder(root / "安装\\程序"));
 }
 
 TEST(CreateDirectoryTree, TrailingSeparatorStepsBackOneFolder)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     const std::string path = root / "a\\b\\";
     ASSERT_EQ(CreateDirectoryTree(path.c_str()), 1);
-    EXPECT_TRUE(TempFolder::IsFolder(root / "a"));
-    EXPECT_TRUE(TempFolder::IsFolder(root / "a\\b"));
+    EXPECT_TRUE(testzip::IsFolder(root / "a"));
+    EXPECT_TRUE(testzip::IsFolder(root / "a\\b"));
 }
 
 TEST(CreateDirectoryTree, SecondByte5CIsNoSeparator)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     // ...\p\<0x81 0x5C>\ with p missing: the parent is ...\p, never ...\p\<0x81>.
     const std::string path = root / "p\\\x81\x5C\\";
     ASSERT_EQ(CreateDirectoryTree(path.c_str()), 1);
-    EXPECT_TRUE(TempFolder::IsFolder(root / "p"));
-    EXPECT_TRUE(TempFolder::IsFolder(root / "p\\\x81\x5C"));
-    EXPECT_EQ(TempFolder::CountEntries(root / "p"), 1);  // no folder named by a lone lead byte
+    EXPECT_TRUE(testzip::IsFolder(root / "p"));
+    EXPECT_TRUE(testzip::IsFolder(root / "p\\\x81\x5C"));
+    EXPECT_EQ(testzip::CountEntries(root / "p"), 1);  // no folder named by a lone lead byte
     // A folder name ending in that character without a trailing separator, under missing folders.
     ASSERT_EQ(CreateDirectoryTree((root / "q\\\x81\x5C\\r\x81\x5C").c_str()), 1);
-    EXPECT_TRUE(TempFolder::IsFolder(root / "q\\\x81\x5C\\r\x81\x5C"));
-    EXPECT_EQ(TempFolder::CountEntries(root / "q"), 1);
-    EXPECT_EQ(TempFolder::CountEntries(root / "q\\\x81\x5C"), 1);
+    EXPECT_TRUE(testzip::IsFolder(root / "q\\\x81\x5C\\r\x81\x5C"));
+    EXPECT_EQ(testzip::CountEntries(root / "q"), 1);
+    EXPECT_EQ(testzip::CountEntries(root / "q\\\x81\x5C"), 1);
     // The character inside a folder name: a byte-wise search would make a folder "ab" (or "ab" and a
     // lone lead byte) beside the one wanted.
     ASSERT_EQ(CreateDirectoryTree((root / "s\\ab\x81\x5C" "cd").c_str()), 1);
-    EXPECT_TRUE(TempFolder::IsFolder(root / "s\\ab\x81\x5C" "cd"));
-    EXPECT_EQ(TempFolder::CountEntries(root / "s"), 1);
+    EXPECT_TRUE(testzip::IsFolder(root / "s\\ab\x81\x5C" "cd"));
+    EXPECT_EQ(testzip::CountEntries(root / "s"), 1);
 }
 
 TEST(CreateDirectoryTree, NoSeparatorToStepBackTo)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     char previous[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, previous);
     ASSERT_TRUE(SetCurrentDirectoryA(root.Path().c_str()));
@@ -133,15 +134,15 @@ TEST(CreateDirectoryTree, NoSeparatorToStepBackTo)
     EXPECT_FALSE(CreateDirectoryA("missing/x", nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(CreateDirectoryTree("missing/x"), 0);
-    EXPECT_FALSE(TempFolder::Exists(root / "missing"));
+    EXPECT_FALSE(testzip::Exists(root / "missing"));
     EXPECT_EQ(CreateDirectoryTree("plain"), 1);
-    EXPECT_TRUE(TempFolder::IsFolder(root / "plain"));
+    EXPECT_TRUE(testzip::IsFolder(root / "plain"));
     SetCurrentDirectoryA(previous);
 }
 
 TEST(CreateDirectoryTree, OverlongParentFailsWithoutCreatingAnything)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     // 150 double-byte characters: 300 bytes, but only 150 UTF-16 units, so the file system takes the
     // whole path and reports the missing folder "m"; the parent then does not fit the buffer.
     std::string longName;
@@ -152,29 +153,29 @@ TEST(CreateDirectoryTree, OverlongParentFailsWithoutCreatingAnything)
     for (const std::string& path : {root / "m\\" + longName + "\\x", root / "m\\" + longName + "\\x\\"}) {
         EXPECT_EQ(CreateDirectoryTree(path.c_str()), 0);
     }
-    EXPECT_FALSE(TempFolder::Exists(root / "m"));
+    EXPECT_FALSE(testzip::Exists(root / "m"));
     // The folder itself, whose parent fits, is made.
     EXPECT_EQ(CreateDirectoryTree((root / "m\\" + longName).c_str()), 1);
-    EXPECT_TRUE(TempFolder::IsFolder(root / "m\\" + longName));
+    EXPECT_TRUE(testzip::IsFolder(root / "m\\" + longName));
 }
 
 TEST(CreateFileWithFolders, CreateAlwaysMakesTheParentFolders)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     const std::string name = root / "x\\y\\f.txt";
     HANDLE file = CreateFileWithFolders(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
-    EXPECT_TRUE(TempFolder::IsFolder(root / "x"));
-    EXPECT_TRUE(TempFolder::IsFolder(root / "x\\y"));
-    EXPECT_TRUE(TempFolder::Exists(name));
-    EXPECT_FALSE(TempFolder::IsFolder(name));
+    EXPECT_TRUE(testzip::IsFolder(root / "x"));
+    EXPECT_TRUE(testzip::IsFolder(root / "x\\y"));
+    EXPECT_TRUE(testzip::Exists(name));
+    EXPECT_FALSE(testzip::IsFolder(name));
 }
 
 TEST(CreateFileWithFolders, OtherDispositionsCreateNoFolder)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     for (DWORD disposition : {OPEN_EXISTING, CREATE_NEW, OPEN_ALWAYS}) {
         const std::string name = root / "x\\y\\f.txt";
         SetLastError(0);
@@ -182,31 +183,31 @@ TEST(CreateFileWithFolders, OtherDispositionsCreateNoFolder)
                                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_EQ(file, INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-        EXPECT_FALSE(TempFolder::Exists(root / "x"));
+        EXPECT_FALSE(testzip::Exists(root / "x"));
     }
 }
 
 TEST(CreateFileWithFolders, NameWithoutSeparatorCreatesNoFolder)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     char previous[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, previous);
     ASSERT_TRUE(SetCurrentDirectoryA(root.Path().c_str()));
     HANDLE file = CreateFileWithFolders("sub/f.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_EQ(file, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(TempFolder::Exists(root / "sub"));
+    EXPECT_FALSE(testzip::Exists(root / "sub"));
     file = CreateFileWithFolders("f.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                  nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
-    EXPECT_TRUE(TempFolder::Exists(root / "f.txt"));
+    EXPECT_TRUE(testzip::Exists(root / "f.txt"));
     SetCurrentDirectoryA(previous);
 }
 
 TEST(CreateFileWithFolders, OverlongParentFailsWithFilenameExceedsRange)
 {
-    TempFolder root;
+    testzip::TempFolder root;
     std::string longName;
     for (int i = 0; i < 150; ++i) longName += "安";  // 300 bytes, 150 UTF-16 units
     const std::string name = root / "m\\" + longName + "\\f.txt";
@@ -215,7 +216,7 @@ TEST(CreateFileWithFolders, OverlongParentFailsWithFilenameExceedsRange)
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_EQ(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
-    EXPECT_FALSE(TempFolder::Exists(root / "m"));
+    EXPECT_FALSE(testzip::Exists(root / "m"));
 
     // A parent of exactly 259 bytes still fits the buffer (CreateFileA then judges the name).
     std::string parent = root / "m";
@@ -224,5 +225,5 @@ TEST(CreateFileWithFolders, OverlongParentFailsWithFilenameExceedsRange)
     file = CreateFileWithFolders((parent + "\\f").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    EXPECT_TRUE(TempFolder::IsFolder(root / "m"));  // the parent fitted, so the folders were made
+    EXPECT_TRUE(testzip::IsFolder(root / "m"));  // the parent fitted, so the folders were made
 }
