@@ -34,6 +34,7 @@
 #include "zip_unit.h"
 
 #include "../tests/support/temp_folder.h"
+#include "../tests/support/zip_command.h"
 
 namespace {
 
@@ -134,17 +135,7 @@ bool ListEntries(const std::string& archive, const std::string& root, std::vecto
 
 bool RunCommand(const std::string& archive, const std::string& target)
 {
-    ArgumentRecord arguments[3] = {};
-    arguments[0].valueLow = static_cast<uint32_t>(kWindowId);
-    arguments[0].valueHigh = static_cast<uint32_t>(kUnitId);
-    arguments[0].typeCode = kZipUnitTypeCode;
-    arguments[1].valueLow = reinterpret_cast<RuntimeWord>(archive.c_str());
-    arguments[1].typeCode = kTypeText;
-    arguments[2].valueLow = reinterpret_cast<RuntimeWord>(target.c_str());
-    arguments[2].typeCode = kTypeText;
-    ArgumentRecord result = {};
-    ExtractZipCommand(&result, 3, arguments);
-    return static_cast<int32_t>(result.valueLow) == 1;
+    return testzip::RunExtractZipCommand(kWindowId, kUnitId, archive.c_str(), target.c_str()) == 1;
 }
 
 bool Describe(const std::string& archive, const std::string& target)

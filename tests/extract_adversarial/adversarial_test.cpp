@@ -23,6 +23,7 @@
 
 #include "../extract_job/test_runtime.h"
 #include "../support/temp_folder.h"
+#include "../support/zip_command.h"
 #include "../support/zip_writer.h"
 #include "zip_commands.h"
 #include "zip_library.h"
@@ -323,18 +324,8 @@ protected:
         g_caseLabel = label;
         ++g_caseSerial;
         g_caseRunning = true;
-        ArgumentRecord arguments[3] = {};
-        arguments[0].valueLow = static_cast<uint32_t>(kWindowId);
-        arguments[0].valueHigh = static_cast<uint32_t>(kUnitId);
-        arguments[0].typeCode = kZipUnitTypeCode;
-        arguments[1].valueLow = reinterpret_cast<RuntimeWord>(archive.c_str());
-        arguments[1].typeCode = kTypeText;
-        arguments[2].valueLow = reinterpret_cast<RuntimeWord>(target.c_str());
-        arguments[2].typeCode = kTypeText;
-        ArgumentRecord result = {};
-        ExtractZipCommand(&result, 3, arguments);
+        int32_t extracted = testzip::RunExtractZipCommand(kWindowId, kUnitId, archive.c_str(), target.c_str());
         g_caseRunning = false;
-        int32_t extracted = static_cast<int32_t>(result.valueLow);
 
         EXPECT_TRUE(extracted == 0 || extracted == 1) << label << ": result " << extracted;
         EXPECT_EQ(runtime->fatalErrors, 0) << label;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/temp_folder.h"
+#include "../support/zip_command.h"
 #include "../support/zip_writer.h"
 #include "test_runtime.h"
 #include "zip_library.h"
@@ -128,14 +129,7 @@ protected:
 
     int32_t Extract(const char* archivePath, const char* folder)
     {
-        ArgumentRecord arguments[3] = {
-            {static_cast<RuntimeWord>(kWindowId), static_cast<uint32_t>(kUnitId), kZipUnitTypeCode},
-            {reinterpret_cast<RuntimeWord>(archivePath), 0, kTypeText},
-            {reinterpret_cast<RuntimeWord>(folder), 0, kTypeText},
-        };
-        ArgumentRecord result = {};
-        ExtractZipCommand(&result, 3, arguments);
-        return static_cast<int32_t>(result.valueLow);
+        return testzip::RunExtractZipCommand(kWindowId, kUnitId, archivePath, folder);
     }
     int32_t Extract() { return Extract(archive.c_str(), target.c_str()); }
 
