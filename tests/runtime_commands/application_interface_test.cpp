@@ -14,18 +14,12 @@ namespace {
 // Starts `program` with a window titled `title` and waits until the window is there.
 HANDLE StartTitledChild(const std::string& program, const std::string& title)
 {
-    std::string commandLine = "\"" + program + "\" " + title;
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    HANDLE process = nullptr;
+    if (!test_files::StartProcess(program, "\"" + program + "\" " + title, &process))
         return nullptr;
-    CloseHandle(process.hThread);
     for (int tries = 0; tries < 500 && !FindWindowA(nullptr, title.c_str()); ++tries)
         Sleep(20);
-    return process.hProcess;
+    return process;
 }
 
 void ExpectEndedWithCodeZero(HANDLE process)

@@ -13,18 +13,12 @@
 
 using test_files::Exists;
 using test_files::ReadFileBytes;
+using test_files::TakeText;
 using test_files::TestFolder;
 using test_files::WriteFileBytes;
 
 namespace {
 
-// A command's returned text, released when the test is done with it.
-std::string TakeText(char* text)
-{
-    std::string copy = text;
-    FreeBlock(text);
-    return copy;
-}
 
 std::vector<unsigned char> MakeByteSet(const std::string& bytes)
 {

@@ -16,16 +16,11 @@
 #include "test_files.h"
 
 using test_files::Exists;
+using test_files::TakeText;
 using test_files::TestFolder;
 
 namespace {
 
-std::string TakeText(char* text)
-{
-    std::string copy = text;
-    FreeBlock(text);
-    return copy;
-}
 
 class ComTest : public ::testing::Test {
 protected:

@@ -7,7 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "runtime/runtime.h"
+
 namespace test_files {
+
+// A command's returned text, released when the test is done with it.
+inline std::string TakeText(char* text)
+{
+    std::string copy = text;
+    FreeBlock(text);
+    return copy;
+}
 
 inline void WriteFileBytes(const std::string& path, const std::string& bytes)
 {
@@ -77,18 +87,30 @@ inline std::string UnixPathOf(const std::string& windowsPath)
 
 // Runs a Unix program (Wine starts native programs through their Z: path) and waits until `result`
 // appears or disappears, as `expectExists` says: Wine does not report when a native program ends.
-inline bool RunUnixProgram(const std::string& commandLine, const std::string& result, bool expectExists)
+// Starts program with the whole command line commandLine. The process handle goes to *process when
+// asked for, else it is closed; Wine gives no handle (null) for a native program.
+inline bool StartProcess(const std::string& program, const std::string& commandLine, HANDLE* process = nullptr)
 {
-    const std::string program = "Z:" + commandLine.substr(0, commandLine.find(' '));
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    PROCESS_INFORMATION started;
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
         return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    CloseHandle(started.hThread);
+    if (process)
+        *process = started.hProcess;
+    else if (started.hProcess)
+        CloseHandle(started.hProcess);
+    return true;
+}
+
+inline bool RunUnixProgram(const std::string& commandLine, const std::string& result, bool expectExists)
+{
+    const std::string program = "Z:" + commandLine.substr(0, commandLine.find(' '));
+    if (!StartProcess(program, commandLine))
+        return false;
     for (int tries = 0; tries < 250; ++tries) {
         if (Exists(result) == expectExists)
             return true;
