@@ -15,6 +15,7 @@ bash scripts/build.sh i686
 # One Wine prefix for this run, copied from a template that is made once per build folder.
 template="$root/build/x86_64/wineprefix-template"
 bash scripts/wine-prefix.sh "$template"
+export WINEPREFIX_TEMPLATE="$template"  # the end-to-end runs copy it afresh
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 export WINEPREFIX="$root/build/x86_64/wineprefix-run"
 rm -rf "$WINEPREFIX"
@@ -30,4 +31,7 @@ status=0
 # Figures only, never a verdict: a benchmark that cannot run does not fail the tests.
 BENCH_BUILD_DIR="$root/build/x86_64" bash bench/run.sh --short || echo "benchmark did not run to its end"
 /usr/lib/wine/wineserver -k 2>/dev/null || true
+
+# The shipped 32-bit program under 32-bit Wine on an emulated CPU.
+bash scripts/i686-tests.sh || status=$?
 exit $status

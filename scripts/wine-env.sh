@@ -5,4 +5,8 @@
 export WINE WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
 export LC_ALL=zh_CN.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# 32-bit Wine runs on an emulated CPU here, where Wine's crash debugger hangs instead of reporting:
+# a crashed process ends at once.
+[ "$WINE" != /usr/lib/wine/wine ] || WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
+export WINEDLLOVERRIDES

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Creates the Wine prefix of a run once (code page 936, the CJK font pinned, drive D: mapped to a
 # folder of the prefix, as target systems have one) and leaves a persistent wineserver running.
-# Usage: scripts/wine-prefix.sh PREFIX-DIR
+# Usage: scripts/wine-prefix.sh PREFIX-DIR   (64-bit Wine; for a 32-bit prefix set
+#        WINE=/usr/lib/wine/wine WINEARCH=win32)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=$(mkdir -p "$1" && cd "$1" && pwd)
