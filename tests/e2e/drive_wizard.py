@@ -155,11 +155,12 @@ class Prefix:
                 folder.unlink()
                 folder.mkdir()
         self.env = dict(display.env(), WINE=loader, WINEPREFIX=str(self.path), HOME=str(self.path / "home"))
-        subprocess.run(["bash", str(WINE_PREFIX), str(self.path)], env=self.env, check=True)
         self.drive_d = self.path / "drive_d"
         for left_over in (self.drive_d / "Program Files" / "ombrel", self.links()[0]):
             if left_over.exists():
+                shutil.rmtree(self.folder, ignore_errors=True)
                 raise Failure("the template prefix already holds %s" % left_over)
+        subprocess.run(["bash", str(WINE_PREFIX), str(self.path)], env=self.env, check=True)
 
     def start(self, *command):
         """A Windows program started through scripts/wine-run.sh; its output is read on exit."""
@@ -180,8 +181,9 @@ class Prefix:
                 programs / "MorvaneTollavin" / "卸载Tollavin.lnk"]
 
     def close(self):
-        subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=self.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for option in ("-k", "-w"):  # end every process of the copy, then wait for the server to go
+            subprocess.run(["/usr/lib/wine/wineserver", option], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
