@@ -30,16 +30,6 @@ std::vector<unsigned char> MakeByteSet(const std::string& bytes)
 }
 
 // A drive letter that names no drive here.
-char UnmappedDriveLetter()
-{
-    const DWORD drives = GetLogicalDrives();
-    for (char letter = 'Z'; letter >= 'G'; --letter) {
-        if (!(drives & (1u << (letter - 'A'))))
-            return letter;
-    }
-    return 0;
-}
-
 int32_t FreeKbOf(const char* root)
 {
     ULARGE_INTEGER available;
@@ -90,7 +80,7 @@ TEST(DiskFreeSpace, MeasuresTheNamedOrTheCurrentDrive)
     EXPECT_NEAR(DiskFreeSpace(""), FreeKbOf(nullptr), kFreeSpaceNoiseKb);
     EXPECT_NEAR(DiskFreeSpace("7x"), FreeKbOf(nullptr), kFreeSpaceNoiseKb);
 
-    const char missing = UnmappedDriveLetter();
+    const char missing = test_files::UnmappedDriveLetter();
     ASSERT_NE(missing, 0);
     const char missingFolder[] = {static_cast<char>(missing + ('a' - 'A')), ':', '\\', 'x', '\0'};
     EXPECT_EQ(DiskFreeSpace(missingFolder), -1);
@@ -102,7 +92,7 @@ TEST(DiskFreeSpace, ClusterQueryAgreesAndFailsAlike)
     if (expected < 0)
         GTEST_SKIP() << "drive C: has 2 TiB or more free; the cluster figure does not fit";
     EXPECT_NEAR(FreeSpaceByClusters("C:\\"), expected, kFreeSpaceNoiseKb);
-    const std::string missingRoot = std::string(1, UnmappedDriveLetter()) + ":\\";
+    const std::string missingRoot = std::string(1, test_files::UnmappedDriveLetter()) + ":\\";
     EXPECT_EQ(FreeSpaceByClusters(missingRoot.c_str()), -1);
 }
 
@@ -171,21 +161,13 @@ TEST(DeleteDirectory, RefusesEmptyPathsAndBareDrives)
     // A drive of its own, so that a refusal that fails could only empty this folder.
     TestFolder folder("drive");
     WriteFileBytes(folder / "canary.txt", "x");
-    const char letter = UnmappedDriveLetter();
-    ASSERT_NE(letter, 0);
-    const std::string devices = test_files::UnixPathOf("C:\\");   // ".../dosdevices/c:/"
-    ASSERT_FALSE(devices.empty());
-    const std::string unixDrive = devices.substr(0, devices.size() - 3) + static_cast<char>(letter + 32) + ":";
-    const std::string root = std::string(1, letter) + ":\\";
-    ASSERT_TRUE(test_files::RunUnixProgram("/bin/ln -s " + test_files::UnixPathOf(folder.Path()) + " " + unixDrive,
-                                           root + "canary.txt", true));
-
+    test_files::MappedDrive drive(folder.Path(), "canary.txt");
+    const std::string root = drive.Root();
+    ASSERT_FALSE(root.empty());
     for (const std::string& path : {std::string(), std::string("   "), root.substr(0, 2), root, "  " + root})
         EXPECT_FALSE(DeleteDirectory(path.c_str())) << "[" << path << "]";
     EXPECT_FALSE(DeleteDirectory(nullptr));
     EXPECT_TRUE(Exists(root + "canary.txt"));
-
-    test_files::RunUnixProgram("/bin/rm " + unixDrive, root + "canary.txt", false);
 }
 
 TEST(RemoveFile, DeletesOneWritableFile)
@@ -219,7 +201,7 @@ TEST(WriteBytesToFile, WritesTheBytesExactlyAndReplacesAnOldFile)
 TEST(WriteBytesToFile, FailsWithoutAFile)
 {
     const std::vector<unsigned char> byteSet = MakeByteSet("abc");
-    const std::string onMissingDrive = std::string(1, UnmappedDriveLetter()) + ":\\ombrel\\ombrel.zip";
+    const std::string onMissingDrive = std::string(1, test_files::UnmappedDriveLetter()) + ":\\ombrel\\ombrel.zip";
     EXPECT_FALSE(WriteBytesToFile(onMissingDrive.c_str(), byteSet.data()));
     EXPECT_FALSE(WriteBytesToFile("", byteSet.data()));
     EXPECT_FALSE(WriteBytesToFile(nullptr, byteSet.data()));

@@ -183,4 +183,47 @@ private:
     std::string path_;
 };
 
+// A drive letter that names no drive (G to Z, from the end), or 0.
+inline char UnmappedDriveLetter()
+{
+    const DWORD drives = GetLogicalDrives();
+    for (char letter = 'Z'; letter >= 'G'; --letter) {
+        if (!(drives & (1u << (letter - 'A'))))
+            return letter;
+    }
+    return 0;
+}
+
+// A spare drive letter mapped to a folder for the object's life, as Wine maps drives: a link in the
+// prefix's dosdevices folder. `witness` is a file of the folder by which the mapping is seen to work.
+class MappedDrive {
+public:
+    MappedDrive(const std::string& folder, const std::string& witness)
+        : letter_(UnmappedDriveLetter())
+    {
+        const std::string devices = UnixPathOf("C:\\");   // ".../dosdevices/c:/"
+        if (!letter_ || devices.size() < 3)
+            return;
+        unixDrive_ = devices.substr(0, devices.size() - 3) + static_cast<char>(letter_ + 32) + ":";
+        root_ = std::string(1, letter_) + ":\\";
+        witness_ = root_ + witness;
+        if (!RunUnixProgram("/bin/ln -s " + UnixPathOf(folder) + " " + unixDrive_, witness_, true))
+            root_.clear();
+    }
+    ~MappedDrive()
+    {
+        if (!unixDrive_.empty())
+            RunUnixProgram("/bin/rm " + unixDrive_, witness_, false);
+    }
+    MappedDrive(const MappedDrive&) = delete;
+    MappedDrive& operator=(const MappedDrive&) = delete;
+
+    // "X:\", or empty when the drive could not be mapped.
+    const std::string& Root() const { return root_; }
+
+private:
+    char letter_;
+    std::string unixDrive_, root_, witness_;
+};
+
 }  // namespace test_files

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "runtime/support_functions.h"
+#include "runtime_commands/test_files.h"
 #include "wizard_test_support.h"
 
 namespace wizard_test {
@@ -166,6 +167,31 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
     EXPECT_TRUE(PumpUntil([] { return !IsLoaded(FinishWindow::Window); }));
     EXPECT_TRUE(PumpUntil([] { return FindWindowA(nullptr, "ombrel.exe") != nullptr; }, 10000));
     EndProgramWithTitle("ombrel.exe");
+}
+
+TEST_F(InstallTest, IntoADriveRootWhosePathsHoldTwoBackslashes)
+{
+    // The folder text "X:\\" is used as typed: every path gets a second backslash after the root,
+    // and the extraction's target folder is "X:\\\\".
+    testzip::TempFolder folder;
+    test_files::WriteFileBytes(folder / "witness.txt", "x");
+    test_files::MappedDrive drive(folder.Path(), "witness.txt");
+    const std::string root = drive.Root();
+    ASSERT_FALSE(root.empty());
+    ReachProgressWindow(root);
+    EXPECT_EQ(InstallFolderText(), root);
+
+    Click(ProgressWindow::按钮EX1);
+    ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
+                          kInstallMilliseconds));
+    const TreeCount tree = CountTree(folder.Path());
+    EXPECT_EQ(tree.files, 146 + 1);
+    EXPECT_EQ(tree.folders, 9);
+    EXPECT_FALSE(testzip::Exists(root + "ombrel.zip"));
+    EXPECT_EQ(RegistryText("DisplayIcon"), root + "\\ombrel.exe");
+    EXPECT_EQ(RegistryText("UninstallString"), "\"" + root + "\\Uninstall.exe\"");
+    ASSERT_TRUE(ClickAndAnswer(FinishWindow::图片框EX1, "安装提示!", BoxAnswer{"确定"}));
+    EXPECT_TRUE(PumpUntil([] { return !IsLoaded(FinishWindow::Window); }));
 }
 
 TEST_F(InstallTest, FailureOnAMissingDriveOffersOnlyCancelAndTheContact)
