@@ -54,10 +54,7 @@ template="$build/wineprefix-template"
 bash scripts/wine-prefix.sh "$template" || bash scripts/wine-prefix.sh "$template"
 step "32-bit prefix ready"
 export WINEPREFIX="$build/wineprefix-run"
-WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true
-rm -rf "$WINEPREFIX"
-cp -a "$template" "$WINEPREFIX"
-bash scripts/wine-prefix.sh "$WINEPREFIX"
+bash scripts/wine-prefix.sh "$WINEPREFIX" "$template"
 export HOME="$WINEPREFIX/home"
 . scripts/xvfb.sh
 start_test_display

@@ -16,11 +16,8 @@ bash scripts/build.sh i686
 template="$root/build/x86_64/wineprefix-template"
 bash scripts/wine-prefix.sh "$template"
 export WINEPREFIX_TEMPLATE="$template"  # the end-to-end runs copy it afresh
-/usr/lib/wine/wineserver -k 2>/dev/null || true
 export WINEPREFIX="$root/build/x86_64/wineprefix-run"
-rm -rf "$WINEPREFIX"
-cp -a "$template" "$WINEPREFIX"
-bash scripts/wine-prefix.sh "$WINEPREFIX"
+bash scripts/wine-prefix.sh "$WINEPREFIX" "$template"
 export HOME="$WINEPREFIX/home"
 
 . scripts/xvfb.sh

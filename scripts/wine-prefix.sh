@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Creates the Wine prefix of a run once (code page 936, the CJK font pinned, drive D: mapped to a
 # folder of the prefix, as target systems have one) and leaves a persistent wineserver running.
-# Usage: scripts/wine-prefix.sh PREFIX-DIR   (64-bit Wine; for a 32-bit prefix set
+# Usage: scripts/wine-prefix.sh PREFIX-DIR [TEMPLATE-DIR]   (64-bit Wine; for a 32-bit prefix set
 #        WINE=/usr/lib/wine/wine WINEARCH=win32)
+# With a template, PREFIX-DIR is made afresh as a copy of it: a clean prefix for one run in seconds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ $# -ge 2 ]; then
+  WINEPREFIX="$1" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$1"
+  cp -a "$2" "$1"
+fi
 export WINEPREFIX=$(mkdir -p "$1" && cd "$1" && pwd)
 . "$here/wine-env.sh"
 # Keep Wine from linking Desktop, Documents and so on to the real home folder.
