@@ -184,7 +184,7 @@ protected:
     {
         std::thread driver([&] {
             HWND dialog = nullptr;
-            for (int tries = 0; tries < 500 && !(dialog && FindChildText(dialog, title)); ++tries) {
+            for (int tries = 0; tries < 1500 && !(dialog && FindChildText(dialog, title)); ++tries) {
                 Sleep(20);
                 dialog = FindProgramDialog();
             }
@@ -205,12 +205,12 @@ protected:
     }
 
     // Selects `folder` in the dialog, again until its tree shows it selected: while the dialog is
-    // still filling its tree, a selection can be lost.
+    // still filling its tree, a selection can be lost (on an emulated CPU for many seconds).
     static void Select(HWND dialog, const char* folder)
     {
         HWND tree = FindWindowExA(dialog, nullptr, "SysTreeView32", nullptr);
         const char* leaf = std::strrchr(folder, '\\') + 1;
-        for (int tries = 0; tries < 50; ++tries) {
+        for (int tries = 0; tries < 300; ++tries) {
             SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder));
             char text[MAX_PATH] = "";
             TVITEMA item = {};

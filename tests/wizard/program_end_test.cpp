@@ -76,13 +76,16 @@ TEST(ProgramEndTest, ConfirmedCancelOnTheStartWindowEndsWithCodeZero)
     PostClickAt(start, 576 + 16, 40 + 16);
 
     HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("SkinKitMessageBox", "安装提示!")) != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return (box = FindWindowA("SkinKitMessageBox", "安装提示!")) != nullptr && IsWindowVisible(box); },
+        10000));
     HWND confirm = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (confirm = FindWindowExA(box, nullptr, "SkinKitBoxButton", "确定")) != nullptr; },
                         5000));
     PostClickAt(confirm, 5, 5);
 
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+    // Generous: on an emulated CPU the two window destroys at the end take several seconds.
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
     DWORD exitCode = 1;
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hProcess);
