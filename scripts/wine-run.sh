@@ -1,13 +1,33 @@
 #!/usr/bin/env bash
-# Runs one Windows program of the test build under 64-bit Wine with the settings every test needs.
+# Runs one Windows program of a test build under Wine with the settings every test needs.
+# With WINEPREFIX_TEMPLATE set (as scripts/test.sh and scripts/i686-tests.sh do), the program runs in
+# a fresh copy of that prefix on an X display of its own: test programs run side by side then never
+# find each other's windows, answer each other's prompts or take each other's focus.
 # Wine's helper processes inherit stdout/stderr and can hold a pipe open after the program ends,
 # so the program's output goes through a file and is printed once the program has exited.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
+private=
+if [ -n "${WINEPREFIX_TEMPLATE:-}" ]; then
+  private=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+  if ! bash "$here/wine-prefix.sh" "$private/prefix" "$WINEPREFIX_TEMPLATE" >/dev/null 2>&1 </dev/null; then
+    echo "wine-run: cannot copy the prefix $WINEPREFIX_TEMPLATE" >&2
+    rm -rf "$private"
+    exit 1
+  fi
+  export WINEPREFIX="$private/prefix" HOME="$private/prefix/home"
+  . "$here/xvfb.sh"
+  start_own_display
+fi
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 "$WINE" "$@" >"$out" 2>&1 </dev/null
 rc=$?
 cat "$out"
 rm -f "$out"
+if [ -n "$private" ]; then
+  /usr/lib/wine/wineserver -k 2>/dev/null
+  /usr/lib/wine/wineserver -w 2>/dev/null
+  rm -rf "$private"
+fi
 exit $rc

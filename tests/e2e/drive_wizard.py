@@ -155,6 +155,8 @@ class Prefix:
                 folder.unlink()
                 folder.mkdir()
         self.env = dict(display.env(), WINE=loader, WINEPREFIX=str(self.path), HOME=str(self.path / "home"))
+        # Programs run in this copy, not in a copy of their own (scripts/wine-run.sh).
+        self.env.pop("WINEPREFIX_TEMPLATE", None)
         self.drive_d = self.path / "drive_d"
         for left_over in (self.drive_d / "Program Files" / "ombrel", self.links()[0]):
             if left_over.exists():
