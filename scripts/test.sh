@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole test run on a fresh machine: installs what is missing, builds both targets and runs
-# every test of the x86_64 test build under 64-bit Wine, code page 936, on an Xvfb display.
+# The whole test run on a fresh machine: installs what is missing, builds both targets, runs every
+# test of the x86_64 test build under 64-bit Wine, code page 936, on an Xvfb display, then the
+# shipped i686 program's tests and one installation of it under 32-bit Wine on an emulated CPU.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,29 +13,34 @@ fi
 bash scripts/build.sh x86_64
 bash scripts/build.sh i686
 
-# One Wine prefix for this run, copied from a template that is made once per build folder.
+# A template Wine prefix, made once per build folder: every test program and every end-to-end run
+# gets a fresh copy of it and an X display of its own (scripts/wine-run.sh, tests/e2e).
 template="$root/build/x86_64/wineprefix-template"
 bash scripts/wine-prefix.sh "$template"
-export WINEPREFIX_TEMPLATE="$template"  # the end-to-end runs copy it afresh
-export WINEPREFIX="$root/build/x86_64/wineprefix-run"
-bash scripts/wine-prefix.sh "$WINEPREFIX" "$template"
-export HOME="$WINEPREFIX/home"
+export WINEPREFIX_TEMPLATE="$template"
 
+# The benchmark's installation runs on this display.
 . scripts/xvfb.sh
 start_test_display
 
 status=0
 (cd build/x86_64 && ctest --output-on-failure -j 4 --timeout 900) || status=$?
 # Figures only, never a verdict: a benchmark that cannot run does not fail the tests.
-BENCH_BUILD_DIR="$root/build/x86_64" bash bench/run.sh --short || echo "benchmark did not run to its end"
-/usr/lib/wine/wineserver -k 2>/dev/null || true
+bench_prefix="$root/build/x86_64/wineprefix-bench"
+bash scripts/wine-prefix.sh "$bench_prefix" "$template"
+WINEPREFIX="$bench_prefix" BENCH_BUILD_DIR="$root/build/x86_64" bash bench/run.sh --short ||
+  echo "benchmark did not run to its end"
+for prefix in "$template" "$bench_prefix"; do
+  WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+done
 
-# The shipped 32-bit program's form: a PE32 GUI program, its manifest, the payload in read-only data.
-python3 tests/product_form/check_product.py build/i686/wizard/setup.exe build/i686/payload/ombrel.zip || status=$?
-
-# The shipped 32-bit program under 32-bit Wine on an emulated CPU takes 30 minutes and more here, and
-# qemu-i386 now and then crashes a process of Wine's own start-up: run on request only.
-if [ "${INSTALLER_I686_TESTS:-0}" = 1 ]; then
+# The shipped 32-bit program: its form (a PE32 GUI program, its manifest, the payload in read-only
+# data), then its test programs and one whole installation under 32-bit Wine on an emulated CPU.
+# INSTALLER_I686_TESTS=0 checks the form only, for a quick run of the test build.
+if [ "${INSTALLER_I686_TESTS:-1}" = 1 ]; then
   bash scripts/i686-tests.sh || status=$?
+else
+  python3 tests/product_form/check_product.py build/i686/wizard/setup.exe build/i686/payload/ombrel.zip ||
+    status=$?
 fi
 exit $status
