@@ -72,43 +72,50 @@ bash scripts/wine-prefix.sh "$template"
 export WINEPREFIX_TEMPLATE="$template"
 step "32-bit prefix ready"
 
-# --- Everything at once: each emulated program keeps about one core busy ------------------------------
+# --- Side by side, one program per core: each emulated program keeps about one core busy ----------
 logs="$build/i686-test-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
-# Every test program of the build, side by side with the installation.
+# The longest first, so that the run takes about as long as the longest program.
+longest_first=(wizard_tests extract_adversarial_tests runtime_tests kit_tests installation)
 programs=()
 for exe in "$build"/tests/*/*_tests.exe; do
-  programs+=("$(basename "$exe" .exe)")
+  name=$(basename "$exe" .exe)
+  [[ " ${longest_first[*]} " == *" $name "* ]] || programs+=("$name")
 done
-pids=() names=()
+programs=("${longest_first[@]}" "${programs[@]}")
+cores=$(nproc)
+
 run_logged() {  # NAME COMMAND...: runs in the background, its output in $logs/NAME.log
   local name=$1
   shift
+  while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
   (
     start=$SECONDS
     rc=0
     timeout -k 30 1200 "$@" >"$logs/$name.log" 2>&1 </dev/null || rc=$?
     echo "i686: $name: $([ $rc = 0 ] && echo passed || echo "FAILED ($rc)") in $((SECONDS - start)) s"
-    exit $rc
+    echo $rc >"$logs/$name.rc"
   ) &
-  pids+=($!)
-  names+=("$name")
 }
 
-run_logged installation python3 tests/e2e/drive_wizard.py install --wine "$WINE" --prefix "$template" \
-  --program "$setup" --helper "$build/tests/e2e/window_rect.exe" --archive "$archive" \
-  --shots "$build/e2e-screenshots" --timeout 600
 for name in "${programs[@]}"; do
-  run_logged "$name" bash scripts/wine-run.sh "$build/tests/${name%_tests}/$name.exe"
+  if [ "$name" = installation ]; then
+    run_logged installation python3 tests/e2e/drive_wizard.py install --wine "$WINE" --prefix "$template" \
+      --program "$setup" --helper "$build/tests/e2e/window_rect.exe" --archive "$archive" \
+      --shots "$build/e2e-screenshots" --timeout 600
+  else
+    run_logged "$name" bash scripts/wine-run.sh "$build/tests/${name%_tests}/$name.exe"
+  fi
 done
+wait
 
 status=0
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then
+for name in "${programs[@]}"; do
+  if [ "$(cat "$logs/$name.rc" 2>/dev/null)" != 0 ]; then
     status=1
-    echo "--- $logs/${names[$i]}.log (end) ---"
-    tail -n 40 "$logs/${names[$i]}.log"
+    echo "--- $logs/$name.log (end) ---"
+    tail -n 40 "$logs/$name.log"
   fi
 done
 WINEPREFIX="$template" /usr/lib/wine/wineserver -k 2>/dev/null || true
