@@ -21,13 +21,21 @@ if [ -n "${WINEPREFIX_TEMPLATE:-}" ]; then
   start_own_display
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-"$WINE" "$@" >"$out" 2>&1 </dev/null
-rc=$?
-cat "$out"
-rm -f "$out"
-if [ -n "$private" ]; then
-  /usr/lib/wine/wineserver -k 2>/dev/null
-  /usr/lib/wine/wineserver -w 2>/dev/null
-  rm -rf "$private"
-fi
-exit $rc
+# Prints the program's output and removes what the run made. In a private prefix, ending its
+# wineserver also ends whatever the program left running there.
+finish() {
+  cat "$out"
+  rm -f "$out"
+  if [ -n "$private" ]; then
+    /usr/lib/wine/wineserver -k 2>/dev/null
+    /usr/lib/wine/wineserver -w 2>/dev/null
+    rm -rf "$private"
+  fi
+  exit "$1"
+}
+# Started in the background so that a TERM (a timeout) is taken at once, not after the program ends.
+"$WINE" "$@" >"$out" 2>&1 </dev/null &
+program=$!
+trap 'kill "$program" 2>/dev/null; finish 143' TERM INT
+wait "$program"
+finish $?
