@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole test run on a fresh machine: installs what is missing, builds both targets, runs every
-# test of the x86_64 test build under 64-bit Wine, code page 936, on an Xvfb display, then the
+# test of the x86_64 test build under 64-bit Wine, code page 936, on Xvfb displays, then the
 # shipped i686 program's tests and one installation of it under 32-bit Wine on an emulated CPU.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,10 +18,6 @@ bash scripts/build.sh i686
 template="$root/build/x86_64/wineprefix-template"
 bash scripts/wine-prefix.sh "$template"
 export WINEPREFIX_TEMPLATE="$template"
-
-# The benchmark's installation runs on this display.
-. scripts/xvfb.sh
-start_test_display
 
 status=0
 (cd build/x86_64 && ctest --output-on-failure -j 4 --timeout 900) || status=$?

@@ -23,15 +23,16 @@ if [ ! -f "$WINEPREFIX/.initialised" ]; then
     "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d 'AR PL UMing CN' /f \
       >>"$WINEPREFIX/wineboot.log" 2>&1 </dev/null
   done
-  # Wine links the user's shell folders (Desktop, Documents, ...) to the home folder; real folders
-  # keep each copy of the prefix to itself and keep shortcuts inside the prefix.
-  for link in "$WINEPREFIX"/drive_c/users/*/*; do
-    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
-  done
   mkdir -p "$WINEPREFIX/drive_d"
   ln -sfn ../drive_d "$WINEPREFIX/dosdevices/d:"
   /usr/lib/wine/wineserver -w
   touch "$WINEPREFIX/.initialised"
 fi
+# Wine links the user's shell folders (Desktop, Documents, ...) to the home folder; real folders
+# keep each copy of the prefix to itself and keep shortcuts inside the prefix. Done on every call,
+# so that a copy of a template made before this rule gets folders of its own too.
+for link in "$WINEPREFIX"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+done
 # A warm wineserver makes each process start cost about 0.1 s instead of about 1 s.
 /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true

@@ -16,7 +16,9 @@ $WINEPREFIX_TEMPLATE, else $WINEPREFIX), a prefix made by scripts/wine-prefix.sh
 """
 import argparse
 import os
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -63,24 +65,28 @@ class Display:
     """An Xvfb display of this run with a compositor, so that layered windows blend as on Windows."""
 
     def __init__(self, number=None):
-        self.processes = []
-        candidates = [number] if number is not None else range(100, 200)
-        for n in candidates:
-            if number is None and os.path.exists("/tmp/.X%d-lock" % n):
-                continue
-            xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        screen = ["-screen", "0", "1280x800x24", "-nolisten", "tcp"]
+        if number is None:
+            # Xvfb picks a free number and writes it once it accepts clients, so runs side by side
+            # never collide (as scripts/xvfb.sh does).
+            read, write = os.pipe()
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), *screen], pass_fds=(write,),
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.name = ":%d" % n
-            try:
-                wait_for("Xvfb " + self.name, lambda: xvfb.poll() is not None or self.responds(), 30, 0.1)
-            except Failure:
-                xvfb.kill()
-                raise
-            if xvfb.poll() is None:
-                self.processes.append(xvfb)
-                break
+            os.close(write)
+            with os.fdopen(read) as number_pipe:
+                ready, _, _ = select.select([number_pipe], [], [], 30)
+                digits = number_pipe.readline().strip() if ready else ""
+            self.name = ":" + digits
         else:
+            xvfb = subprocess.Popen(["Xvfb", ":%d" % number, *screen],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.name = ":%d" % number
+            wait_for("Xvfb " + self.name, lambda: xvfb.poll() is not None or self.responds(), 30, 0.1)
+            digits = str(number) if xvfb.poll() is None else ""
+        if not digits:
+            xvfb.kill()
             raise Failure("no Xvfb display could be started")
+        self.processes = [xvfb]
         self.processes.append(subprocess.Popen(["xcompmgr"], env=self.env(),
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         self.width, self.height = map(int, self.xdotool("getdisplaygeometry").split())
@@ -139,48 +145,45 @@ class Display:
                 process.kill()
 
 
+def installed_folder(prefix):
+    return Path(prefix) / "drive_d" / "Program Files" / "ombrel"
+
+
+def shortcut_paths(prefix):
+    """The desktop shortcut and the two Start-menu shortcuts the wizard makes in a prefix."""
+    users = [p for p in (Path(prefix) / "drive_c" / "users").iterdir() if p.name != "Public" and p.is_dir()]
+    if len(users) != 1:
+        raise Failure("expected one user folder in the prefix, found %s" % [p.name for p in users])
+    user = users[0]
+    programs = user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+    return [user / "Desktop" / "Tollavin.lnk",
+            programs / "MorvaneTollavin" / "MorvaneTollavin.lnk",
+            programs / "MorvaneTollavin" / "卸载Tollavin.lnk"]
+
+
 class Prefix:
     """A fresh copy of the template prefix with a persistent wineserver of its own."""
 
     def __init__(self, template, loader, display):
         if not (Path(template) / "system.reg").is_file():
             raise Failure("%s is not a Wine prefix" % template)
+        for left_over in (installed_folder(template), shortcut_paths(template)[0]):
+            if left_over.exists():
+                raise Failure("the template prefix already holds %s" % left_over)
         self.folder = Path(tempfile.mkdtemp(prefix="wizard-e2e-", dir=os.environ.get("TMPDIR", "/tmp")))
         self.path = self.folder / "prefix"
-        subprocess.run(["cp", "-a", str(template), str(self.path)], check=True)
-        # The user's shell folders (Desktop, Documents ...) are links into the template's home folder;
-        # the copy gets folders of its own, so that nothing it writes reaches the template.
-        for folder in (self.path / "drive_c" / "users").glob("*/*"):
-            if folder.is_symlink():
-                folder.unlink()
-                folder.mkdir()
         self.env = dict(display.env(), WINE=loader, WINEPREFIX=str(self.path), HOME=str(self.path / "home"))
         # Programs run in this copy, not in a copy of their own (scripts/wine-run.sh).
         self.env.pop("WINEPREFIX_TEMPLATE", None)
-        self.drive_d = self.path / "drive_d"
-        for left_over in (self.drive_d / "Program Files" / "ombrel", self.links()[0]):
-            if left_over.exists():
-                shutil.rmtree(self.folder, ignore_errors=True)
-                raise Failure("the template prefix already holds %s" % left_over)
-        subprocess.run(["bash", str(WINE_PREFIX), str(self.path)], env=self.env, check=True)
+        subprocess.run(["bash", str(WINE_PREFIX), str(self.path), str(template)], env=self.env, check=True)
 
     def start(self, *command):
         """A Windows program started through scripts/wine-run.sh; its output is read on exit."""
         return subprocess.Popen(["bash", str(WINE_RUN), *command], env=self.env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
-    def user_folder(self):
-        users = [p for p in (self.path / "drive_c" / "users").iterdir() if p.name != "Public" and p.is_dir()]
-        if len(users) != 1:
-            raise Failure("expected one user folder in the prefix, found %s" % [p.name for p in users])
-        return users[0]
-
     def links(self):
-        user = self.user_folder()
-        programs = user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
-        return [user / "Desktop" / "Tollavin.lnk",
-                programs / "MorvaneTollavin" / "MorvaneTollavin.lnk",
-                programs / "MorvaneTollavin" / "卸载Tollavin.lnk"]
+        return shortcut_paths(self.path)
 
     def close(self):
         for option in ("-k", "-w"):  # end every process of the copy, then wait for the server to go
@@ -300,7 +303,7 @@ def archive_entries(archive):
 
 def check_installation(prefix, archive, timeout):
     faults = []
-    folder = prefix.drive_d / "Program Files" / "ombrel"
+    folder = installed_folder(prefix.path)
     expected = archive_entries(archive)
     found = {}
     for path in sorted(folder.rglob("*")):
@@ -353,12 +356,14 @@ def main():
     parser.add_argument("--shots", required=True, help="folder for the screenshots")
     parser.add_argument("--wine", default=os.environ.get("WINE", "/usr/lib/wine/wine64"))
     parser.add_argument("--prefix", default=os.environ.get("WINEPREFIX_TEMPLATE", os.environ.get("WINEPREFIX")))
-    parser.add_argument("--display", type=int, help="Xvfb display number (default: the first free from 100)")
+    parser.add_argument("--display", type=int, help="Xvfb display number (default: a free one)")
     parser.add_argument("--timeout", type=float, default=900, help="seconds for each wait (default 900)")
     args = parser.parse_args()
     if not args.prefix:
         parser.error("no prefix: give --prefix or set WINEPREFIX_TEMPLATE or WINEPREFIX")
 
+    # A run ended by a time limit still removes its prefix copy and display (the finally below).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     display = prefix = None
     started = time.monotonic()
     try:

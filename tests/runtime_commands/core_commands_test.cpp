@@ -19,7 +19,6 @@ using test_files::WriteFileBytes;
 
 namespace {
 
-
 std::vector<unsigned char> MakeByteSet(const std::string& bytes)
 {
     std::vector<unsigned char> byteSet(sizeof(ByteSetHeader) + bytes.size());
@@ -29,7 +28,7 @@ std::vector<unsigned char> MakeByteSet(const std::string& bytes)
     return byteSet;
 }
 
-// A drive letter that names no drive here.
+// The free space of `root`'s drive (null: the current drive) in KB, as Windows reports it.
 int32_t FreeKbOf(const char* root)
 {
     ULARGE_INTEGER available;

@@ -21,7 +21,6 @@ using test_files::TestFolder;
 
 namespace {
 
-
 class ComTest : public ::testing::Test {
 protected:
     void SetUp() override { CoInitialize(nullptr); }

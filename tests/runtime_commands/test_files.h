@@ -85,9 +85,7 @@ inline std::string UnixPathOf(const std::string& windowsPath)
     return result;
 }
 
-// Runs a Unix program (Wine starts native programs through their Z: path) and waits until `result`
-// appears or disappears, as `expectExists` says: Wine does not report when a native program ends.
-// Starts program with the whole command line commandLine. The process handle goes to *process when
+// Starts `program` with the whole command line `commandLine`. The process handle goes to *process when
 // asked for, else it is closed; Wine gives no handle (null) for a native program.
 inline bool StartProcess(const std::string& program, const std::string& commandLine, HANDLE* process = nullptr)
 {
@@ -106,6 +104,8 @@ inline bool StartProcess(const std::string& program, const std::string& commandL
     return true;
 }
 
+// Runs a Unix program (Wine starts native programs through their Z: path) and waits until `result`
+// appears or disappears, as `expectExists` says: Wine does not report when a native program ends.
 inline bool RunUnixProgram(const std::string& commandLine, const std::string& result, bool expectExists)
 {
     const std::string program = "Z:" + commandLine.substr(0, commandLine.find(' '));
