@@ -168,7 +168,8 @@ DWORD ArchiveReader::Open(const void* source, DWORD length, int kind, const char
         return kArchiveBadState;
     }
     const size_t rootLength = strlen(root);
-    const bool addSeparator = !IsSeparator(root[rootLength - 1]);  // the last byte, not character
+    // A root ending in a double-byte character whose second byte is 0x5C still needs its "\".
+    const bool addSeparator = !IsSeparator(*LastCharacter(root));
     if (rootLength + (addSeparator ? 1 : 0) >= static_cast<size_t>(kArchiveNameSize)) {
         return kArchiveBadState;
     }
@@ -353,9 +354,8 @@ DWORD ArchiveReader::ExtractToFile(int index, void* target, int kind)
     const char* path = kind == kArchiveFilePath && target != nullptr
                            ? static_cast<const char*>(target)
                            : "";
-    const size_t pathLength = strlen(path);
-    if ((pathLength > 0 && IsSeparator(path[pathLength - 1])) ||
-        (record.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    // A file name ending in a double-byte character whose second byte is 0x5C names a file.
+    if (IsSeparator(*LastCharacter(path)) || (record.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (kind == kArchiveFilePath && !EnsureFolderUnderRoot(rootFolder_, record.name)) {
             return kArchiveCannotOpenFile;
         }
@@ -392,16 +392,17 @@ DWORD ArchiveReader::ExtractToFile(int index, void* target, int kind)
             break;
         }
     }
+    // A CRC mismatch means the file holds other bytes than the archive stored: a failed entry,
+    // though the file stays like after any other failure. The result is known only once the data
+    // is closed, and a failed file gets none of the entry's times.
+    if (unzCloseCurrentFile(archive_) == UNZ_CRCERROR) {
+        failed = true;
+    }
     if (!failed && GetFileType(file) == FILE_TYPE_DISK) {
         SetFileTime(file, &record.creationTime, &record.accessTime, &record.writeTime);
     }
     if (kind == kArchiveFilePath) {
         CloseHandle(file);
-    }
-    // A CRC mismatch means the file holds other bytes than the archive stored: a failed entry,
-    // though the file stays like after any other failure.
-    if (unzCloseCurrentFile(archive_) == UNZ_CRCERROR) {
-        failed = true;
     }
     return failed ? kArchiveDataFailed : kArchiveOk;
 }
@@ -424,9 +425,12 @@ DWORD ArchiveReader::ExtractToMemory(int index, void* buffer, DWORD length)
     if (got > 0) {
         return kArchiveMoreData;
     }
+    // As in the copy to a file: data that ends before the entry's declared size is a failed read
+    // (the unzip layer compares no CRC then). A request for 0 bytes reads nothing and only closes.
+    const bool cutShort = got == 0 && length > 0 && unzeof(archive_) != 1;
     heldEntry_ = -1;
     const int closed = unzCloseCurrentFile(archive_);
-    return got < 0 || closed == UNZ_CRCERROR ? kArchiveReadFailed : kArchiveOk;
+    return got < 0 || cutShort || closed == UNZ_CRCERROR ? kArchiveReadFailed : kArchiveOk;
 }
 
 DWORD ArchiveReader::Close()

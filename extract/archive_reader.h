@@ -30,7 +30,7 @@ constexpr DWORD kArchiveBadArgument = 0x10000;        // index out of range, bad
 constexpr DWORD kArchiveWrongHandleKind = 0x80000;    // handle functions: not a reader handle
 constexpr DWORD kArchiveBadState = 0x1000000;         // Open: root missing or too long; already open
 constexpr DWORD kArchiveNotDiskFile = 0x2000000;      // Open kind 1: the handle cannot be positioned
-constexpr DWORD kArchiveReadFailed = 0x5000000;       // ExtractEntry kind 3: read or CRC failed
+constexpr DWORD kArchiveReadFailed = 0x5000000;       // ExtractEntry kind 3: read, CRC or short data
 
 // Names and paths live in fixed buffers of this size, terminator included.
 constexpr int kArchiveNameSize = MAX_PATH;

@@ -16,6 +16,11 @@ int IsEmptyText(const char* text)
     return (text == nullptr || text[0] == '\0') ? 1 : 0;
 }
 
+const char* LastCharacter(const char* text)
+{
+    return CharPrevA(text, text + lstrlenA(text));
+}
+
 namespace {
 
 bool IsLeadByte(char byte)

@@ -27,6 +27,12 @@ private:
 // 1 when text is null or its first byte is the terminator, else 0.
 int IsEmptyText(const char* text);
 
+// The first byte of the last character of text by the system ANSI code page (a lead byte and the
+// byte after it are one character); text itself when it is empty. The second byte of a double-byte
+// character may be 0x5C, so whether a text ends in a separator is a question about this character,
+// never about the last byte. A lead byte is never "\" or "/".
+const char* LastCharacter(const char* text);
+
 // A zero-terminated ANSI text in an exact, zero-filled GlobalAlloc block. Operations give 1 or 0;
 // positions and counts are in characters, positions 1-based. Pointers from GetText/GetData stay
 // valid only until the next change of the object.
