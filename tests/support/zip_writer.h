@@ -1,6 +1,6 @@
 // A small ZIP writer for tests: builds archives in memory on zlib, with the
-// knobs the extraction tests need (attributes, DOS times, extra fields) and a
-// few deliberate faults that a real archiver would never produce.
+// knobs the extraction tests need (attributes, DOS times, extra fields, data
+// descriptors) and a few deliberate faults that a real archiver would never produce.
 #pragma once
 
 #include <zlib.h>
@@ -75,6 +75,11 @@ inline uint32_t Crc32(const std::string& data) {
         crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
+// Where an entry's CRC and sizes stand. With a data descriptor (general-purpose flag bit 3) the
+// local header carries zeros and the values follow the data, after an optional signature; the
+// central directory carries them as always.
+enum class Descriptor { kNone, kWithSignature, kWithoutSignature };
+
 struct Entry {
     std::string name;
     std::string data;                       // the uncompressed contents
@@ -84,6 +89,7 @@ struct Entry {
     uint32_t dosDateTime = DosDateTime(2016, 7, 8, 12, 0, 0);
     std::string localExtra;
     std::string centralExtra;
+    Descriptor descriptor = Descriptor::kNone;
 
     // Deliberate faults.
     bool wrongCrc = false;                  // both headers carry a CRC that does not match the data
@@ -93,6 +99,7 @@ struct Entry {
     std::optional<uint32_t> localCrc;       // the local header carries another CRC
     std::optional<std::string> localName;   // the local header carries another name (length)
     bool badLocalSignature = false;         // the local header's signature is wrong
+    std::optional<uint32_t> declaredSize;   // both headers claim this uncompressed size
 };
 
 inline Entry File(std::string name, std::string data, uint16_t method = 0) {
@@ -123,28 +130,37 @@ inline std::string BuildZip(const std::vector<Entry>& entries) {
         uint32_t crc = Crc32(e.data) ^ (e.wrongCrc ? 0x5A5A5A5Au : 0u);
         uint32_t offset = static_cast<uint32_t>(archive.size());
         const std::string& localName = e.localName ? *e.localName : e.name;
+        const uint32_t size = e.declaredSize ? *e.declaredSize : static_cast<uint32_t>(e.data.size());
+        const bool described = e.descriptor != Descriptor::kNone;
+        const uint16_t flags = described ? 0x0008 : 0;
 
         PutU32(archive, e.badLocalSignature ? 0x04034b51 : 0x04034b50);
         PutU16(archive, 20);                                  // version needed
-        PutU16(archive, 0);                                   // flags
+        PutU16(archive, flags);
         PutU16(archive, e.localMethod ? *e.localMethod : e.method);
         PutU32(archive, e.dosDateTime);
-        PutU32(archive, e.localCrc ? *e.localCrc : crc);
-        PutU32(archive, claimedSize);
-        PutU32(archive, static_cast<uint32_t>(e.data.size()));
+        PutU32(archive, e.localCrc ? *e.localCrc : described ? 0 : crc);
+        PutU32(archive, described ? 0 : claimedSize);
+        PutU32(archive, described ? 0 : size);
         PutU16(archive, static_cast<uint32_t>(localName.size()));
         PutU16(archive, static_cast<uint32_t>(e.localExtra.size()));
         archive += localName + e.localExtra + stored;
+        if (described) {
+            if (e.descriptor == Descriptor::kWithSignature) PutU32(archive, 0x08074b50);
+            PutU32(archive, crc);
+            PutU32(archive, claimedSize);
+            PutU32(archive, size);
+        }
 
         PutU32(directory, 0x02014b50);
         PutU16(directory, e.versionMadeBy);
         PutU16(directory, 20);
-        PutU16(directory, 0);
+        PutU16(directory, flags);
         PutU16(directory, e.method);
         PutU32(directory, e.dosDateTime);
         PutU32(directory, crc);
         PutU32(directory, claimedSize);
-        PutU32(directory, static_cast<uint32_t>(e.data.size()));
+        PutU32(directory, size);
         PutU16(directory, static_cast<uint32_t>(e.name.size()));
         PutU16(directory, static_cast<uint32_t>(e.centralExtra.size()));
         PutU16(directory, 0);                                 // comment length
