@@ -55,6 +55,10 @@ std::vector<Entry> SampleEntries()
             testzip::File("sub/b.txt", std::string(40000, 'b'), 8), testzip::File("c.txt", "gamma")};
 }
 
+// GBK characters whose second byte is 0x5C, the code of "\\": 運 and 誠.
+const std::string kYun = "\xDF\x5C";
+const std::string kCheng = "\xD5\x5C";
+
 // Target paths of SampleEntries under the target folder, as the reports carry them.
 const char* const kSamplePaths[] = {"docs\\", "docs\\a.txt", "sub\\b.txt", "c.txt"};
 
@@ -255,6 +259,52 @@ TEST_F(ExtractAllTest, NamesLeavingTheTargetFolderFailTheRun)
     }
 }
 
+// A device name (CON, NUL, COM1, also with an extension or in a subfolder) joined to the folder
+// names the device, not a file inside the folder: a file entry of that name fails the run before
+// anything is written for it. A folder entry's path ends in "\\", which names no device: that folder
+// is made inside the target like any other (as Wine resolves such paths).
+TEST_F(ExtractAllTest, DeviceNames)
+{
+    auto listed = [](const std::string& folder, const std::string& name) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+        bool seen = false;
+        if (search != INVALID_HANDLE_VALUE) {
+            do
+                seen = seen || name == found.cFileName;
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        return seen;
+    };
+    for (const char* name : {"CON", "NUL", "COM1", "NUL.txt", "con.txt", "aux.log", "docs/NUL", "docs/COM1.txt"}) {
+        SCOPED_TRACE(name);
+        std::string path = name;
+        SlashesToBackslashes(&path[0]);
+
+        recorder = Recorder();
+        WriteArchive({testzip::File("first.txt", "first"), testzip::File(name, "device"),
+                      testzip::File("last.txt", "last")});
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(PairsOf(recorder.reports), (ReportPairs{{0, 3}, {3, 3}}));
+        EXPECT_EQ(testzip::CountEntries(target), 1) << "only first.txt";
+        testzip::RemoveTree(target);
+
+        recorder = Recorder();
+        WriteArchive({testzip::File("first.txt", "first"), testzip::Folder(std::string(name) + "/"),
+                      testzip::File("last.txt", "last")});
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(PairsOf(recorder.reports), (ReportPairs{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+        size_t cut = path.rfind('\\');
+        std::string parent = cut == std::string::npos ? target : target + "\\" + path.substr(0, cut);
+        EXPECT_TRUE(listed(parent, path.substr(cut + 1))) << "a folder inside the target";
+        EXPECT_EQ(testzip::ReadFileBytes(target + "\\last.txt"), "last");
+        // Only a path that bypasses name parsing reaches a folder of a device's name.
+        RemoveDirectoryA(("\\\\?\\" + target + "\\" + path).c_str());
+        testzip::RemoveTree(target);
+    }
+}
+
 TEST_F(ExtractAllTest, TargetPathBeyondThePathLimitFailsTheRun)
 {
     // Fits the reader's name buffer; together with the folder it exceeds the path limit.
@@ -283,6 +333,81 @@ TEST_F(ExtractAllTest, TargetPathsJoinFolderAndNameWithOneBackslash)
         ASSERT_EQ(recorder.reports.size(), 2u);
         EXPECT_EQ(recorder.reports[0].name, c.expected);
         EXPECT_EQ(testzip::ReadFileBytes(c.expected), "z");
+    }
+}
+
+// A target folder ending in a double-byte character whose second byte is 0x5C receives every
+// entry, and an entry name ending in such a character is a file.
+TEST_F(ExtractAllTest, TrailByte5CAtTheEndOfTheFolderOrOfANameIsNoSeparator)
+{
+    target = temp / ("out" + kYun);
+    WriteArchive({testzip::Folder("docs/"), testzip::File("plain/", ""), testzip::File(kYun, "yun"),
+                  testzip::File("docs/" + kCheng, "cheng")});
+
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(PairsOf(recorder.reports), (ReportPairs{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    EXPECT_TRUE(testzip::IsFolder(target + "\\docs"));
+    EXPECT_TRUE(testzip::IsFolder(target + "\\plain"));
+    EXPECT_FALSE(testzip::IsFolder(target + "\\" + kYun));
+    EXPECT_EQ(testzip::ReadFileBytes(target + "\\" + kYun), "yun");
+    EXPECT_EQ(testzip::ReadFileBytes(target + "\\docs\\" + kCheng), "cheng");
+    EXPECT_EQ(testzip::CountEntries(target), 3);
+    EXPECT_EQ(testzip::CountEntries(temp.Path()), 2) << "beside the target folder";
+}
+
+// A file whose data fails ends like after any failure: the attributes it was created with and
+// none of the entry's times.
+TEST_F(ExtractAllTest, FailedFileKeepsItsCreationAttributesAndNoEntryTimes)
+{
+    std::function<void(Entry&)> faults[] = {
+        [](Entry& e) { e.wrongCrc = true; },
+        [](Entry& e) { e.corruptData = true; },
+        [](Entry& e) { e.declaredSize = 80000; },
+    };
+    for (const auto& fault : faults) {
+        testzip::TempFolder folder;
+        target = folder / "out";
+        recorder = Recorder();
+        Entry entry = testzip::File("failed.bin", std::string(40000, 'f'), 8);
+        entry.externalAttributes = 0x81240002;  // Unix 0444 (read-only), MS-DOS hidden
+        entry.localExtra = testzip::ExtendedTimestamp(1, {1000000000});  // 2001-09-09
+        fault(entry);
+        WriteArchive({entry});
+
+        EXPECT_EQ(Run(), 0);
+        std::string path = target + "\\failed.bin";
+        ASSERT_TRUE(Exists(path));
+        const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+        EXPECT_EQ(GetFileAttributesA(path.c_str()) & kept, kept);
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+        SYSTEMTIME written;
+        FileTimeToSystemTime(&data.ftLastWriteTime, &written);
+        EXPECT_NE(written.wYear, 2001) << "the entry's write time";
+    }
+}
+
+// Entries whose CRC and sizes follow their data (general-purpose flag bit 3), with and without the
+// descriptor's signature, stored and deflated, the first of them opening the archive.
+TEST_F(ExtractAllTest, EntriesWithADataDescriptor)
+{
+    std::vector<Entry> entries = {
+        testzip::File("stored-signed.txt", "stored, signed"),
+        testzip::File("sub/stored.txt", "stored, unsigned"),
+        testzip::File("deflated-signed.bin", std::string(30000, 'd'), 8),
+        testzip::File("sub/deflated.bin", std::string(20000, 'e'), 8),
+        testzip::File("plain.txt", "plain"),
+    };
+    entries[0].descriptor = entries[2].descriptor = testzip::Descriptor::kWithSignature;
+    entries[1].descriptor = entries[3].descriptor = testzip::Descriptor::kWithoutSignature;
+    WriteArchive(entries);
+
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(PairsOf(recorder.reports), (ReportPairs{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    for (const Entry& e : entries) {
+        std::string name = e.name;
+        SlashesToBackslashes(&name[0]);
+        EXPECT_EQ(testzip::ReadFileBytes(target + "\\" + name), e.data) << e.name;
     }
 }
 
@@ -388,6 +513,12 @@ TEST(CreateFolderPath, CreatesEveryLevelAndStopsBelowAFile)
     EXPECT_EQ(CreateFolderPath(deep.c_str(), 1), 1);
     EXPECT_TRUE(Exists(deep));
     EXPECT_EQ(CreateFolderPath(deep.c_str(), 1), 1);
+
+    // In the middle of a folder name the byte 0x5C ends no prefix: no folder x運 beside x運y.
+    std::string middle = temp / ("x" + kYun + "y\\z");
+    EXPECT_EQ(CreateFolderPath(middle.c_str(), 1), 1);
+    EXPECT_TRUE(testzip::IsFolder(middle));
+    EXPECT_FALSE(Exists(temp / ("x" + kYun)));
 
     EXPECT_EQ(CreateFolderPath((temp / "one\\go").c_str(), 0), 1);
     EXPECT_TRUE(Exists(temp / "one\\go"));

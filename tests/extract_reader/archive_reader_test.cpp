@@ -33,6 +33,10 @@ uint64_t Ticks(FILETIME ft) {
     return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
+// GBK characters whose second byte is 0x5C, the code of "\\": 運 and 錦.
+const std::string kYun = "\xDF\x5C";
+const std::string kJin = "\xE5\x5C";
+
 // Every entry the writer makes carries this DOS time unless a test says otherwise.
 const FILETIME kDosTime = Utc(2016, 7, 8, 12, 0, 0);
 const FILETIME kNoTime = {0, 0};
@@ -168,6 +172,13 @@ TEST(ArchiveEntryInfo, MapsExternalAttributes) {
 }
 
 TEST(ArchiveEntryInfo, TimesFromDosTimeAndExtendedTimestamp) {
+    // The DOS time is taken as UTC. Only where local time differs from UTC can the test tell that
+    // from a conversion out of local time.
+    FILETIME dosTimeAsLocal = {0, 0};
+    LocalFileTimeToFileTime(&kDosTime, &dosTimeAsLocal);
+    ASSERT_NE(Ticks(kDosTime), Ticks(dosTimeAsLocal))
+        << "the machine's zone is UTC: run the tests with TZ=Asia/Shanghai";
+
     const struct {
         const char* what;
         std::string localExtra;
@@ -301,6 +312,64 @@ TEST(ArchiveEntryInfo, RefusesBadLocalHeadersAndUnknownMethods) {
     }
 }
 
+// ---- Entries whose CRC and sizes follow the data ----
+
+// The local header of such an entry carries zeros for CRC and sizes; the central directory has
+// them. Each entry is followed by a plain one, which must still be found after the descriptor.
+TEST(ArchiveDataDescriptor, EntriesDescribeAndExtractInEveryMode) {
+    const std::string big = Pattern(40000);
+    const struct {
+        const char* what;
+        uint16_t method;
+        Descriptor descriptor;
+    } cases[] = {
+        {"stored, descriptor with signature", 0, Descriptor::kWithSignature},
+        {"stored, descriptor without signature", 0, Descriptor::kWithoutSignature},
+        {"deflated, descriptor with signature", 8, Descriptor::kWithSignature},
+        {"deflated, descriptor without signature", 8, Descriptor::kWithoutSignature},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        Entry described = File("described.bin", big, c.method);
+        described.descriptor = c.descriptor;
+        described.localExtra = ExtendedTimestamp(1, {kUnix1});
+        MemoryArchive archive({described, File("after.txt", "after")}, folder.Path().c_str());
+        ASSERT_EQ(kArchiveOk, archive.openCode) << c.what;
+
+        ArchiveEntry record;
+        ASSERT_EQ(kArchiveOk, archive.reader.GetEntryInfo(0, &record)) << c.what;
+        EXPECT_STREQ("described.bin", record.name) << c.what;
+        EXPECT_EQ(40000u, record.uncompressedSize) << c.what;
+        EXPECT_EQ(c.method == 8 ? RawDeflate(big).size() : 40000u, record.compressedSize) << c.what;
+        EXPECT_EQ(Ticks(kTime1), Ticks(record.writeTime)) << c.what;
+
+        const std::string target = folder / "described.bin";
+        EXPECT_EQ(kArchiveOk, archive.reader.ExtractEntry(0, const_cast<char*>(target.c_str()), 0,
+                                                          kArchiveFilePath))
+            << c.what;
+        EXPECT_EQ(big, ReadFileBytes(target)) << c.what;
+        EXPECT_EQ(Ticks(kTime1), Ticks(WriteTimeOf(target))) << c.what;
+
+        std::string delivered;
+        char buffer[4096];
+        DWORD code;
+        while ((code = archive.reader.ExtractEntry(0, buffer, sizeof buffer, kArchiveMemory)) ==
+               kArchiveMoreData) {
+            delivered.append(buffer, std::min(sizeof buffer, big.size() - delivered.size()));
+        }
+        EXPECT_EQ(kArchiveOk, code) << c.what;
+        EXPECT_EQ(big, delivered) << c.what;
+
+        ASSERT_EQ(kArchiveOk, archive.reader.GetEntryInfo(1, &record)) << c.what;
+        EXPECT_STREQ("after.txt", record.name) << c.what;
+        const std::string after = folder / "after.txt";
+        EXPECT_EQ(kArchiveOk, archive.reader.ExtractEntry(1, const_cast<char*>(after.c_str()), 0,
+                                                          kArchiveFilePath))
+            << c.what;
+        EXPECT_EQ("after", ReadFileBytes(after)) << c.what;
+    }
+}
+
 // ---- Extraction into files by path ----
 
 class ArchiveExtractToPath : public ::testing::Test {
@@ -339,6 +408,17 @@ TEST_F(ArchiveExtractToPath, ReadOnlyEntryIsWrittenInFullWithItsTimes) {
     EXPECT_EQ(Ticks(kDosTime), Ticks(WriteTimeOf(target)));
 }
 
+// A target path whose last character is a double-byte one ending in the byte 0x5C names a file.
+TEST_F(ArchiveExtractToPath, FileNameEndingInATrailByte5CIsWrittenAsAFile) {
+    for (const std::string& name : {kYun, "sub\\a" + kJin}) {
+        MemoryArchive archive({File("entry", "file contents")}, folder.Path().c_str());
+        const std::string target = folder / name;
+        EXPECT_EQ(kArchiveOk, Extract(archive.reader, 0, target)) << name;
+        EXPECT_FALSE(IsFolder(target)) << name;
+        EXPECT_EQ("file contents", ReadFileBytes(target)) << name;
+    }
+}
+
 // Data that does not come out as the archive stored it fails the entry; what was written stays.
 TEST_F(ArchiveExtractToPath, CorruptDataFailsTheEntryAndKeepsTheFile) {
     const struct {
@@ -352,12 +432,15 @@ TEST_F(ArchiveExtractToPath, CorruptDataFailsTheEntryAndKeepsTheFile) {
          [] { Entry e = File("x", "payload"); e.truncateDataBy = 3; return e; }()},
         {"invalid deflate data",
          [] { Entry e = File("x", Pattern(1000), 8); e.corruptData = true; return e; }()},
+        {"deflate stream ends before the declared size",
+         [] { Entry e = File("x", Pattern(1000), 8); e.declaredSize = 2000; return e; }()},
     };
     for (const auto& c : cases) {
         MemoryArchive archive({c.entry, File("next", "n")}, folder.Path().c_str());
         const std::string target = folder / "x";
         EXPECT_EQ(kArchiveDataFailed, Extract(archive.reader, 0, target)) << c.what;
         EXPECT_TRUE(Exists(target)) << c.what;
+        EXPECT_NE(Ticks(kDosTime), Ticks(WriteTimeOf(target))) << c.what << ": the entry's times";
         EXPECT_TRUE(DeleteFileA(target.c_str())) << c.what << ": file left open";
     }
     // A CRC mismatch keeps all the data that was read.
@@ -395,13 +478,37 @@ TEST_F(ArchiveExtractToPath, CreatesFoldersUnderTheRoot) {
     EXPECT_TRUE(GetFileAttributesA((folder / "docs").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TEST_F(ArchiveExtractToPath, RootGetsASeparatorUnlessItEndsInOne) {
-    for (const std::string& root : {folder.Path(), folder.Path() + "/"}) {
-        MemoryArchive archive({Folder("made/")}, root.c_str());
-        ASSERT_EQ(kArchiveOk, archive.openCode) << root;
-        EXPECT_EQ(kArchiveOk, Extract(archive.reader, 0, "unused")) << root;
-        EXPECT_TRUE(Exists(folder / "made")) << root;
-        RemoveDirectoryA((folder / "made").c_str());
+// The root gets a separator unless its last character is one; a double-byte character ending in
+// the byte 0x5C is none. Folders land under the root and nowhere beside it.
+TEST(ArchiveReaderRoot, FoldersLandUnderTheRootWhateverItEndsIn) {
+    const struct {
+        std::string root;  // below the test's folder
+        std::string made;  // where the entry "made/" must land, below the test's folder
+    } cases[] = {
+        {"", "made"},
+        {"/", "made"},
+        {"\\", "made"},
+        {"\\" + kYun, kYun + "\\made"},
+        {"\\" + kYun + "\\", kYun + "\\made"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string root = folder.Path() + c.root;
+        // A folder entry, and a file entry whose name alone says folder, extracted to a target
+        // ending in a separator.
+        MemoryArchive archive({Folder("made/"), File("also/", "")}, root.c_str());
+        ASSERT_EQ(kArchiveOk, archive.openCode) << c.root;
+        EXPECT_EQ(kArchiveOk, archive.reader.ExtractEntry(0, const_cast<char*>("unused"), 0,
+                                                          kArchiveFilePath))
+            << c.root;
+        std::string folderTarget = root + "\\also\\";
+        EXPECT_EQ(kArchiveOk,
+                  archive.reader.ExtractEntry(1, &folderTarget[0], 0, kArchiveFilePath))
+            << c.root;
+        EXPECT_TRUE(IsFolder(folder / c.made)) << c.root;
+        const std::string also = c.made.substr(0, c.made.size() - 4) + "also";
+        EXPECT_TRUE(IsFolder(folder / also)) << c.root;
+        EXPECT_EQ(c.made == "made" ? 2 : 1, CountEntries(folder.Path())) << c.root << ": beside";
     }
 }
 
@@ -518,7 +625,8 @@ TEST(ArchiveExtractToMemory, OtherRequestsReleaseTheHeldEntry) {
         {"cached entry information", [&] { archive.reader.GetEntryInfo(0, &record); }},
         {"another entry in memory",
          [&] { archive.reader.ExtractEntry(1, buffer, 8, kArchiveMemory); }},
-        {"a zero-length read", [&] { archive.reader.ExtractEntry(0, buffer, 0, kArchiveMemory); }},
+        {"a zero-length read",
+         [&] { EXPECT_EQ(kArchiveOk, archive.reader.ExtractEntry(0, buffer, 0, kArchiveMemory)); }},
     };
     for (const auto& i : interruptions) {
         ASSERT_EQ(kArchiveMoreData, archive.reader.ExtractEntry(0, buffer, 8, kArchiveMemory));
@@ -535,11 +643,15 @@ TEST(ArchiveExtractToMemory, CorruptDataIsAReadFailure) {
     wrongCrc.wrongCrc = true;
     Entry corrupt = File("corrupt", Pattern(1000), 8);
     corrupt.corruptData = true;
-    MemoryArchive archive({wrongCrc, corrupt});
+    Entry cutShort = File("short", "payload", 8);
+    cutShort.declaredSize = 100;  // the deflate stream ends after 7 bytes
+    MemoryArchive archive({wrongCrc, corrupt, cutShort});
     char buffer[64];
     EXPECT_EQ(kArchiveMoreData, archive.reader.ExtractEntry(0, buffer, sizeof buffer, kArchiveMemory));
     EXPECT_EQ(kArchiveReadFailed, archive.reader.ExtractEntry(0, buffer, sizeof buffer, kArchiveMemory));
     EXPECT_EQ(kArchiveReadFailed, archive.reader.ExtractEntry(1, buffer, sizeof buffer, kArchiveMemory));
+    EXPECT_EQ(kArchiveMoreData, archive.reader.ExtractEntry(2, buffer, sizeof buffer, kArchiveMemory));
+    EXPECT_EQ(kArchiveReadFailed, archive.reader.ExtractEntry(2, buffer, sizeof buffer, kArchiveMemory));
     // The failed entry was closed: asking again starts it afresh.
     EXPECT_EQ(kArchiveMoreData, archive.reader.ExtractEntry(0, buffer, sizeof buffer, kArchiveMemory));
 }
