@@ -110,6 +110,25 @@ TEST(DbcsText, LeadByteBeforeTheTerminatorIsOneCharacter)
     EXPECT_EQ(TextOf(part), "b\x81");
 }
 
+// Where the last character of a text begins, by the same character rule: every test for a
+// trailing separator looks there.
+TEST(LastCharacter, BeginsAtTheFirstByteOfTheLastCharacter)
+{
+    struct Case {
+        const char* text;
+        int offset;
+    } cases[] = {
+        {"", 0},
+        {"abc", 2},
+        {"A\x81\x5C", 1},        // its second byte is the code of "\"
+        {kTrapThenBackslash, 2},  // such a character, then a real "\"
+        {"\x81\x81\x5C", 2},      // a character whose second byte is a lead-byte value, then "\"
+        {"ab\x81", 2},            // a lead byte right before the terminator
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LastCharacter(c.text) - c.text, c.offset) << "case " << &c - cases;
+}
+
 TEST(DbcsText, MidAtCharacterBoundaries)
 {
     DbcsText text;
