@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "payload_archive.h"
+#include "runtime/path_text.h"
 #include "runtime/runtime_host.h"
 #include "runtime/support_functions.h"
 #include "windows/window_assets.h"
@@ -122,14 +123,11 @@ void StartInstall()
     InstallApplication();
 }
 
-// The folder with a backslash appended unless it ends in one, so that its last component is created
-// as a folder too.
+// The folder with a backslash appended unless its last character is one, so that its last component
+// is created as a folder too.
 int32_t EnsureFolderExists(const char* folder)
 {
-    std::string path = folder ? folder : "";
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-    return MakeSureDirectoryPathExistsByName(path.c_str());
+    return MakeSureDirectoryPathExistsByName(WithTrailingBackslash(folder).c_str());
 }
 
 void InstallApplication()

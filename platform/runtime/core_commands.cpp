@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/command_parts.h"
+#include "runtime/path_text.h"
 #include "runtime/runtime.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // fatal runtime error.
 #include <windows.h>
 #include <objbase.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,18 +40,16 @@ bool DescriptionsAreValid(const ProgramDefinition* program)
     return true;
 }
 
-// The program's own folder: the module path up to its last backslash (kept for a drive root).
+// The program's own folder: the module path without its file name (a drive root keeps its
+// backslash). The shell's path call goes by characters, so a file name such as 抽奖誠信安装.exe, whose
+// 誠 ends in the byte of a backslash, is not cut inside a character.
 std::string ProgramFolder()
 {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    if (length == 0 || length >= MAX_PATH || !PathRemoveFileSpecA(path))
         return std::string();
-    std::string folder(path, length);
-    size_t slash = folder.find_last_of('\\');
-    if (slash == std::string::npos)
-        return std::string();
-    return folder.substr(0, slash == 2 && folder[1] == ':' ? slash + 1 : slash);
+    return path;
 }
 
 HWND CreateOwnerWindow()
