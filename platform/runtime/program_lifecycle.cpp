@@ -113,6 +113,7 @@ void RunRuntimeProgram(const ProgramDefinition& program)
 
 void RuntimeStartup()
 {
+    RestrictLibrarySearch();
     RuntimeState& state = Runtime();
     if (!DescriptionsAreValid(state.program))
         FatalRuntimeError("载入窗口模板数据段出错!");

@@ -147,6 +147,29 @@ TEST(RuntimeProgramDeathTest, FatalErrorShowsTheBoxAndEndsWithoutExitCallbacks)
         testing::ExitedWithCode(-1), "^\\[error box ok\\]$");
 }
 
+TEST(RuntimeProgramDeathTest, SystemFunctionThatCannotBeBoundIsFatal)
+{
+    struct Case {
+        const char* library;
+        const char* function;
+    } cases[] = {
+        {"missing-library.dll", "MakeSureDirectoryPathExists"},
+        {"kernel32.dll", "MissingFunction"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        EXPECT_EXIT(
+            {
+                RegisterExitCallback(ExitWithSeven);
+                AnswerErrorBox(nullptr);
+                BindSystemFunctionAddress(c.library, c.function);
+                std::fprintf(stderr, "[bound]");
+                ExitProcess(0);
+            },
+            testing::ExitedWithCode(-1), "^\\[error box ok\\]$");
+    }
+}
+
 TEST(RuntimeProgramDeathTest, DescriptionsThatCannotBeReadAreFatalAtStartup)
 {
     static const WindowDescription* const noWindow[] = {nullptr};

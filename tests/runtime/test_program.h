@@ -75,7 +75,8 @@ void PostClick(int32_t windowId, int32_t unitId, int32_t eventNumber = 0, int32_
 
 // Starts a thread that waits for the runtime's error box, writes "[error box ok]" to stderr when
 // it is titled "错误", shows the error icon and its text begins "运行时出错!" and ends with
-// "错误信息：" + `message` (else "[error box wrong]" and the text), then presses its OK button.
+// "错误信息：" + `message` (any message when it is null; else "[error box wrong]" and the text), then
+// presses its OK button.
 void AnswerErrorBox(const char* message);
 
 // Tests that run against the test program in this process: the runtime is started once, and every
