@@ -73,6 +73,12 @@ void NotifyLibraries(int32_t code, RuntimeWord first)
     }
 }
 
+DWORD WINAPI ShowErrorBox(void* text)
+{
+    MessageBoxA(nullptr, static_cast<const char*>(text), "错误", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    return 0;
+}
+
 [[noreturn]] void ExitProgram(int32_t exitCode)
 {
     // A callback may register further ones; each runs once, in order.
@@ -139,7 +145,19 @@ void FatalRuntimeError(const char* message)
 {
     std::string text = "运行时出错!\r\n\r\n错误信息：";
     text += message ? message : "";
-    MessageBoxA(nullptr, text.c_str(), "错误", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    // The box gets a thread of its own. Its message loop on this thread would take the program's
+    // posted messages: a pending destroy request ends the last window, the quit message that follows
+    // (or one posted already) closes the box, and the user never sees the error. Meanwhile this thread
+    // answers only messages sent to its windows, so that no other thread waits on it.
+    if (HANDLE box = CreateThread(nullptr, 0, ShowErrorBox, const_cast<char*>(text.c_str()), 0, nullptr)) {
+        while (MsgWaitForMultipleObjects(1, &box, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+            MSG sent;
+            PeekMessageA(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        CloseHandle(box);
+    } else {
+        ShowErrorBox(const_cast<char*>(text.c_str()));   // no thread to be had: shown here after all
+    }
     Runtime().exitCallbacks.clear();
     ExitProcess(static_cast<UINT>(-1));
 }

@@ -41,8 +41,9 @@ void WriteUnitProperty(UnitRef unit, int32_t propertyNumber, int32_t member, int
 void WriteUnitText(UnitRef unit, int32_t propertyNumber, const char* text);
 void WriteUnitBytes(UnitRef unit, int32_t propertyNumber, const void* byteSet);
 
-// Fatal runtime error: message box "错误", text "运行时出错!" ... "错误信息：" + message; the exit
-// callbacks are dropped and the process ends with -1.
+// Fatal runtime error: message box "错误", text "运行时出错!" ... "错误信息：" + message, shown until the
+// user answers it; no handler of the program runs meanwhile. The exit callbacks are dropped and the
+// process ends with -1.
 [[noreturn]] void FatalRuntimeError(const char* message);
 
 // A function of a system library, bound by name: the library comes from the system folder, never

@@ -384,6 +384,7 @@ BOOL CALLBACK ReadBoxChild(HWND child, LPARAM context)
 struct ErrorBoxWatch {
     bool anyMessage;
     std::string expectedMessage;
+    DWORD holdMilliseconds;
 };
 
 DWORD WINAPI WatchForErrorBox(void* context)
@@ -408,15 +409,23 @@ DWORD WINAPI WatchForErrorBox(void* context)
         std::fprintf(stderr, "[error box ok]");
     else
         std::fprintf(stderr, "[error box wrong] icon %d text %s", contents.errorIcon, text.c_str());
+    if (watch.holdMilliseconds) {
+        bool stayed = true;
+        for (DWORD waited = 0; waited < watch.holdMilliseconds && stayed; waited += 50) {
+            Sleep(50);
+            stayed = IsWindow(box) && IsWindowVisible(box);
+        }
+        std::fprintf(stderr, stayed ? "[error box stayed]" : "[error box vanished]");
+    }
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     return 0;
 }
 
 }  // namespace
 
-void AnswerErrorBox(const char* message)
+void AnswerErrorBox(const char* message, DWORD holdMilliseconds)
 {
-    auto* watch = new ErrorBoxWatch{message == nullptr, message ? message : ""};
+    auto* watch = new ErrorBoxWatch{message == nullptr, message ? message : "", holdMilliseconds};
     HANDLE thread = CreateThread(nullptr, 0, WatchForErrorBox, watch, 0, nullptr);
     CloseHandle(thread);
 }
