@@ -1,5 +1,5 @@
-// A whole installation where the install folder and the user's desktop and Start-menu programs
-// folders end in a double-byte character whose second byte is the byte of a backslash (運, DF 5C).
+// A whole installation where the install folder and the user's Start-menu programs folder end in a
+// double-byte character whose second byte is the byte of a backslash (運, DF 5C).
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -11,7 +11,8 @@ namespace {
 
 constexpr char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-// Points one of the user's shell folders elsewhere for the object's life.
+// Points one of the user's shell folders elsewhere for the object's life. (Not the desktop: the
+// shell keeps the desktop's folder for the whole process once it has looked it up.)
 class ShellFolderMoved {
 public:
     ShellFolderMoved(const char* valueName, const std::string& folder) : valueName_(valueName)
@@ -62,15 +63,14 @@ TEST_F(DbcsFolderInstallTest, EverythingLandsInsideFoldersEndingInSuchACharacter
 {
     testzip::TempFolder root;
     const std::string folder = root / "抽奖運";
-    const std::string desktop = root / "桌面運";
     const std::string programs = root / "程序運";
-    CreateDirectoryA(desktop.c_str(), nullptr);
     CreateDirectoryA(programs.c_str(), nullptr);
-    ShellFolderMoved movedDesktop("Desktop", desktop);
     ShellFolderMoved movedPrograms("Programs", programs);
     char shown[MAX_PATH] = "";
     SHGetSpecialFolderPathA(nullptr, shown, CSIDL_PROGRAMS, FALSE);
     ASSERT_EQ(shown, programs) << "the shell does not follow the moved folder";
+    char desktop[MAX_PATH] = "";
+    ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
 
     Open(FolderWindow::Window);
     WriteUnitText(FolderWindow::编辑框EX2, kEditboxText, folder.c_str());
@@ -84,14 +84,14 @@ TEST_F(DbcsFolderInstallTest, EverythingLandsInsideFoldersEndingInSuchACharacter
     EXPECT_EQ(tree.files, 146);
     EXPECT_EQ(tree.folders, 9);
     EXPECT_FALSE(testzip::Exists(folder + "\\ombrel.zip"));
-    // Nothing beside the three folders: no folder named by a cut-off text, no group folder outside.
-    EXPECT_EQ(testzip::CountEntries(root.Path()), 3);
+    // Nothing beside the two folders: no folder named by a cut-off text, no group folder outside.
+    EXPECT_EQ(testzip::CountEntries(root.Path()), 2);
 
     const std::string mainProgram = folder + "\\ombrel.exe";
     const struct {
         std::string link, target;
     } links[] = {
-        {desktop + "\\Tollavin.lnk", mainProgram},
+        {std::string(desktop) + "\\Tollavin.lnk", mainProgram},
         {programs + "\\MorvaneTollavin\\MorvaneTollavin.lnk", mainProgram},
         {programs + "\\MorvaneTollavin\\卸载Tollavin.lnk", folder + "\\Uninstall.exe"},
     };
