@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "payload_archive.h"
+#include "runtime/path_text.h"
 #include "runtime/runtime_host.h"
 #include "runtime/support_functions.h"
 #include "windows/window_assets.h"
@@ -28,24 +29,10 @@ constexpr char kDesktopLinkDescription[] =
     "MorvaneTollavin是一款商场、会场入场、品牌店面购物抽奖软件，界面简洁、操作简单、可视化编辑界面，容易上手的抽奖软件。";
 constexpr char kUninstallerName[] = "卸载Tollavin";
 
-// A function of a system library that not every Windows carries in the same place, bound by name on
-// its first use; its absence is a fatal runtime error.
-template <typename Function>
-Function BindLibraryFunction(const char* library, const char* name)
-{
-    HMODULE module = LoadLibraryA(library);
-    FARPROC found = module ? GetProcAddress(module, name) : nullptr;
-    if (!found) {
-        const std::string message = std::string("找不到DLL命令 ") + name + " (" + library + ")";
-        FatalRuntimeError(message.c_str());
-    }
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
-}
-
 int32_t MakeSureDirectoryPathExistsByName(const char* path)
 {
     using Routine = BOOL(WINAPI*)(PCSTR);
-    static const Routine makeSure = BindLibraryFunction<Routine>("dbghelp.dll", "MakeSureDirectoryPathExists");
+    static const Routine makeSure = BindSystemFunction<Routine>("dbghelp.dll", "MakeSureDirectoryPathExists");
     return makeSure(path);
 }
 
@@ -122,14 +109,11 @@ void StartInstall()
     InstallApplication();
 }
 
-// The folder with a backslash appended unless it ends in one, so that its last component is created
-// as a folder too.
+// The folder with a backslash appended unless its last character is one, so that its last component
+// is created as a folder too.
 int32_t EnsureFolderExists(const char* folder)
 {
-    std::string path = folder ? folder : "";
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-    return MakeSureDirectoryPathExistsByName(path.c_str());
+    return MakeSureDirectoryPathExistsByName(WithTrailingBackslash(folder).c_str());
 }
 
 void InstallApplication()
@@ -183,6 +167,6 @@ void ShowExtractProgress(int32_t percent)
 void OpenContactLink(int32_t, int32_t)
 {
     using Routine = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
-    static const Routine shellExecute = BindLibraryFunction<Routine>("shell32.dll", "ShellExecuteA");
+    static const Routine shellExecute = BindSystemFunction<Routine>("shell32.dll", "ShellExecuteA");
     shellExecute(nullptr, "open", kContactLink, "", "", SW_SHOWNORMAL);
 }

@@ -8,20 +8,6 @@
 
 #include "sdk/support_library.h"
 
-// The last backslash of an ANSI text that is a separator, never the second byte of a double-byte
-// character; null when there is none.
-inline const char* FindLastBackslash(const char* text)
-{
-    const char* last = nullptr;
-    for (const char* p = text; p && *p; ++p) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1])
-            ++p;
-        else if (*p == '\\')
-            last = p;
-    }
-    return last;
-}
-
 // Notify routine of the small support libraries, none of which calls the runtime: code 1 (the
 // runtime's callback) is taken, every other code is answered with -1.
 inline int32_t NotifyOfLibraryWithoutRequests(int32_t code, RuntimeWord, RuntimeWord)

@@ -1,6 +1,7 @@
 // The core library's commands: starting a program, texts, free disk space, files and folders, and
 // the registry.
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "runtime/command_parts.h"
+#include "runtime/path_text.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -51,6 +53,28 @@ bool RemoveTreeEntry(const std::string& path, DWORD attributes)
         }
     }
     return RemoveDirectoryA(path.c_str()) != FALSE;
+}
+
+// The absolute path without "." and ".." steps and with one backslash between its parts; empty when
+// it cannot be resolved.
+std::string FullPath(const char* path)
+{
+    const DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
+    if (size == 0)
+        return std::string();
+    std::vector<char> full(size);
+    const DWORD length = GetFullPathNameA(path, size, full.data(), nullptr);
+    return length > 0 && length < size ? std::string(full.data(), length) : std::string();
+}
+
+// A drive root, a network share's root, or a volume mounted in a folder.
+bool IsVolumeRoot(const std::string& fullPath)
+{
+    if (PathIsRootA(fullPath.c_str()))
+        return true;
+    char volume[MAX_PATH];
+    return GetVolumePathNameA(fullPath.c_str(), volume, MAX_PATH) &&
+           lstrcmpiA(WithTrailingBackslash(fullPath.c_str()).c_str(), volume) == 0;
 }
 
 HKEY RegistryRoot(int32_t root)
@@ -158,14 +182,19 @@ bool DeleteDirectory(const char* path)
         return false;
     while (*path == ' ')
         ++path;
+    // A bare drive ("X:") stands for that drive's current folder, which its text does not show.
     const size_t length = std::strlen(path);
-    const bool bareDrive = length >= 2 && path[1] == ':' && (length == 2 || (length == 3 && path[2] == '\\'));
-    if (length == 0 || bareDrive)
+    if (length == 0 || (length == 2 && path[1] == ':'))
         return false;
-    const DWORD attributes = GetFileAttributesA(path);
+    // A root is refused however it is spelled (doubled or forward separators, "X:\sub\.." and the
+    // like): the path is resolved first, and what is deleted is the resolved path.
+    const std::string folder = FullPath(path);
+    if (folder.empty() || IsVolumeRoot(folder))
+        return false;
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    return RemoveTreeEntry(path, attributes);
+    return RemoveTreeEntry(folder, attributes);
 }
 
 bool RemoveFile(const char* path)

@@ -2,6 +2,7 @@
 // fatal runtime error.
 #include <windows.h>
 #include <objbase.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,18 +40,16 @@ bool DescriptionsAreValid(const ProgramDefinition* program)
     return true;
 }
 
-// The program's own folder: the module path up to its last backslash (kept for a drive root).
+// The program's own folder: the module path without its file name (a drive root keeps its
+// backslash). The shell's path call goes by characters, so a file name such as 抽奖誠信安装.exe, whose
+// 誠 ends in the byte of a backslash, is not cut inside a character.
 std::string ProgramFolder()
 {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    if (length == 0 || length >= MAX_PATH || !PathRemoveFileSpecA(path))
         return std::string();
-    std::string folder(path, length);
-    size_t slash = folder.find_last_of('\\');
-    if (slash == std::string::npos)
-        return std::string();
-    return folder.substr(0, slash == 2 && folder[1] == ':' ? slash + 1 : slash);
+    return path;
 }
 
 HWND CreateOwnerWindow()
@@ -72,6 +71,12 @@ void NotifyLibraries(int32_t code, RuntimeWord first)
         if (library && library->notify)
             library->notify(code, first, 0);
     }
+}
+
+DWORD WINAPI ShowErrorBox(void* text)
+{
+    MessageBoxA(nullptr, static_cast<const char*>(text), "错误", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    return 0;
 }
 
 [[noreturn]] void ExitProgram(int32_t exitCode)
@@ -114,6 +119,7 @@ void RunRuntimeProgram(const ProgramDefinition& program)
 
 void RuntimeStartup()
 {
+    RestrictLibrarySearch();
     RuntimeState& state = Runtime();
     if (!DescriptionsAreValid(state.program))
         FatalRuntimeError("载入窗口模板数据段出错!");
@@ -139,7 +145,19 @@ void FatalRuntimeError(const char* message)
 {
     std::string text = "运行时出错!\r\n\r\n错误信息：";
     text += message ? message : "";
-    MessageBoxA(nullptr, text.c_str(), "错误", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    // The box gets a thread of its own. Its message loop on this thread would take the program's
+    // posted messages: a pending destroy request ends the last window, the quit message that follows
+    // (or one posted already) closes the box, and the user never sees the error. Meanwhile this thread
+    // answers only messages sent to its windows, so that no other thread waits on it.
+    if (HANDLE box = CreateThread(nullptr, 0, ShowErrorBox, const_cast<char*>(text.c_str()), 0, nullptr)) {
+        while (MsgWaitForMultipleObjects(1, &box, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+            MSG sent;
+            PeekMessageA(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        CloseHandle(box);
+    } else {
+        ShowErrorBox(const_cast<char*>(text.c_str()));   // no thread to be had: shown here after all
+    }
     Runtime().exitCallbacks.clear();
     ExitProcess(static_cast<UINT>(-1));
 }

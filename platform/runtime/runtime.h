@@ -20,8 +20,9 @@ struct UnitRef {
 // exit callbacks and ends the process with the routine's result as exit code. Does not return.
 [[noreturn]] void RunRuntimeProgram(const ProgramDefinition& program);
 
-// Prepares the runtime: process heap, COM on this thread, current directory = the program's folder,
-// the hidden owner window, the window descriptions, notify code 1 to every support library.
+// Prepares the runtime: library search in the system folder only, process heap, COM on this thread,
+// current directory = the program's folder, the hidden owner window, the window descriptions, notify
+// code 1 to every support library.
 void RuntimeStartup();
 void RegisterExitCallback(void (*routine)());
 void LoadStartWindow(UnitRef window);
@@ -40,9 +41,20 @@ void WriteUnitProperty(UnitRef unit, int32_t propertyNumber, int32_t member, int
 void WriteUnitText(UnitRef unit, int32_t propertyNumber, const char* text);
 void WriteUnitBytes(UnitRef unit, int32_t propertyNumber, const void* byteSet);
 
-// Fatal runtime error: message box "错误", text "运行时出错!" ... "错误信息：" + message; the exit
-// callbacks are dropped and the process ends with -1.
+// Fatal runtime error: message box "错误", text "运行时出错!" ... "错误信息：" + message, shown until the
+// user answers it; no handler of the program runs meanwhile. The exit callbacks are dropped and the
+// process ends with -1.
 [[noreturn]] void FatalRuntimeError(const char* message);
+
+// A function of a system library, bound by name: the library comes from the system folder, never
+// from the program's folder or the current one. A missing library or function is a fatal runtime
+// error.
+void* BindSystemFunctionAddress(const char* library, const char* name);
+template <typename Function>
+Function BindSystemFunction(const char* library, const char* name)
+{
+    return reinterpret_cast<Function>(BindSystemFunctionAddress(library, name));
+}
 
 // Heap blocks handed to the program (texts, byte sets). FreeBlock ignores null and literals.
 void* AllocateBlock(size_t bytes);

@@ -46,6 +46,10 @@ RuntimeWord RaiseEvent(EventRecord& event);
 // The routine handed to every library with notify code 1.
 RuntimeWord RuntimeNotify(int32_t code, RuntimeWord first, RuntimeWord second);
 
+// Start-up: only the system folder is searched for every library that the process loads by name
+// from now on (where the system offers the setting).
+void RestrictLibrarySearch();
+
 // Program end: when no program window exists any more and the message loop has been entered,
 // the quit message is posted.
 void EndProgramWhenNoWindowLeft();

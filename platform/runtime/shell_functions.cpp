@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/command_parts.h"
+#include "runtime/path_text.h"
 #include "runtime/runtime.h"
 #include "runtime/support_functions.h"
 
@@ -102,11 +103,7 @@ char* GetSpecialFolder(int32_t which)
     char found[MAX_PATH];
     if (!SHGetSpecialFolderPathA(nullptr, found, folder, FALSE))
         return CopyTextBlock("");
-    std::string path = found;
-    const char* lastBackslash = FindLastBackslash(path.c_str());
-    if (!lastBackslash || lastBackslash != path.c_str() + path.size() - 1)
-        path += '\\';
-    return CopyTextBlock(path.c_str());
+    return CopyTextBlock(WithTrailingBackslash(found).c_str());
 }
 
 bool CreateShortcut(const char* linkPath, const char* targetPath, const char* description, const char* arguments,

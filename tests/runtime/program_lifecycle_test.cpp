@@ -147,6 +147,65 @@ TEST(RuntimeProgramDeathTest, FatalErrorShowsTheBoxAndEndsWithoutExitCallbacks)
         testing::ExitedWithCode(-1), "^\\[error box ok\\]$");
 }
 
+// A fatal error inside a handler of the running loop while the program's end already waits in the
+// queue: the box must not be taken down by it before the user has answered.
+TEST(RuntimeProgramDeathTest, FatalErrorBoxStaysUntilAnsweredWhileTheProgramsEndIsPending)
+{
+    struct Case {
+        const char* name;
+        void (*beforeTheError)();
+    } cases[] = {
+        // The request's destruction of the only window would post the quit message.
+        {"destroy request of the only window", [] { DestroyWindowUnit(kSecond); }},
+        {"quit message posted", [] { PostQuitMessage(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static void (*beforeTheError)();
+        beforeTheError = c.beforeTheError;
+        EXPECT_EXIT(
+            {
+                SetRuntimeProgram(Definition());
+                RuntimeStartup();
+                RegisterExitCallback(ExitWithSeven);
+                LoadStartWindow(kSecond);
+                onMoveUnitClick = [] {
+                    beforeTheError();
+                    AnswerErrorBox("测试信息", 1000);
+                    FatalRuntimeError("测试信息");
+                };
+                PostClick(kSecondWindow, kMoveUnit);
+                RunMessageLoop();
+                std::fprintf(stderr, "[loop returned]");
+                ExitProcess(0);
+            },
+            testing::ExitedWithCode(-1), "^\\[error box ok\\]\\[error box stayed\\]$");
+    }
+}
+
+TEST(RuntimeProgramDeathTest, SystemFunctionThatCannotBeBoundIsFatal)
+{
+    struct Case {
+        const char* library;
+        const char* function;
+    } cases[] = {
+        {"missing-library.dll", "MakeSureDirectoryPathExists"},
+        {"kernel32.dll", "MissingFunction"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        EXPECT_EXIT(
+            {
+                RegisterExitCallback(ExitWithSeven);
+                AnswerErrorBox(nullptr);
+                BindSystemFunctionAddress(c.library, c.function);
+                std::fprintf(stderr, "[bound]");
+                ExitProcess(0);
+            },
+            testing::ExitedWithCode(-1), "^\\[error box ok\\]$");
+    }
+}
+
 TEST(RuntimeProgramDeathTest, DescriptionsThatCannotBeReadAreFatalAtStartup)
 {
     static const WindowDescription* const noWindow[] = {nullptr};

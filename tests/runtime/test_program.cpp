@@ -381,9 +381,16 @@ BOOL CALLBACK ReadBoxChild(HWND child, LPARAM context)
     return TRUE;
 }
 
-DWORD WINAPI WatchForErrorBox(void* expectedMessage)
+struct ErrorBoxWatch {
+    bool anyMessage;
+    std::string expectedMessage;
+    DWORD holdMilliseconds;
+};
+
+DWORD WINAPI WatchForErrorBox(void* context)
 {
-    std::string expected = static_cast<const char*>(expectedMessage);
+    const ErrorBoxWatch watch = *static_cast<const ErrorBoxWatch*>(context);
+    delete static_cast<const ErrorBoxWatch*>(context);
     HWND box = FindErrorBox(30000);
     if (!box) {
         std::fprintf(stderr, "[error box missing]");
@@ -391,24 +398,35 @@ DWORD WINAPI WatchForErrorBox(void* expectedMessage)
     }
     BoxContents contents;
     EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&contents));
-    std::string prefix = "运行时出错!";
-    std::string suffix = "错误信息：" + expected;
+    const std::string prefix = "运行时出错!";
+    const std::string label = "错误信息：";
     const std::string& text = contents.text;
-    bool textOk = text.compare(0, prefix.size(), prefix) == 0 && text.size() >= suffix.size() &&
-                  text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const size_t labelAt = text.rfind(label);
+    const bool textOk = text.compare(0, prefix.size(), prefix) == 0 && labelAt != std::string::npos &&
+                        (watch.anyMessage ? text.size() > labelAt + label.size()
+                                          : text.substr(labelAt + label.size()) == watch.expectedMessage);
     if (textOk && contents.errorIcon)
         std::fprintf(stderr, "[error box ok]");
     else
         std::fprintf(stderr, "[error box wrong] icon %d text %s", contents.errorIcon, text.c_str());
+    if (watch.holdMilliseconds) {
+        bool stayed = true;
+        for (DWORD waited = 0; waited < watch.holdMilliseconds && stayed; waited += 50) {
+            Sleep(50);
+            stayed = IsWindow(box) && IsWindowVisible(box);
+        }
+        std::fprintf(stderr, stayed ? "[error box stayed]" : "[error box vanished]");
+    }
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     return 0;
 }
 
 }  // namespace
 
-void AnswerErrorBox(const char* message)
+void AnswerErrorBox(const char* message, DWORD holdMilliseconds)
 {
-    HANDLE thread = CreateThread(nullptr, 0, WatchForErrorBox, const_cast<char*>(message), 0, nullptr);
+    auto* watch = new ErrorBoxWatch{message == nullptr, message ? message : "", holdMilliseconds};
+    HANDLE thread = CreateThread(nullptr, 0, WatchForErrorBox, watch, 0, nullptr);
     CloseHandle(thread);
 }
 

@@ -75,8 +75,11 @@ void PostClick(int32_t windowId, int32_t unitId, int32_t eventNumber = 0, int32_
 
 // Starts a thread that waits for the runtime's error box, writes "[error box ok]" to stderr when
 // it is titled "错误", shows the error icon and its text begins "运行时出错!" and ends with
-// "错误信息：" + `message` (else "[error box wrong]" and the text), then presses its OK button.
-void AnswerErrorBox(const char* message);
+// "错误信息：" + `message` (any message when it is null; else "[error box wrong]" and the text), then
+// presses its OK button.
+// With `holdMilliseconds`, it first leaves the box alone that long and then writes
+// "[error box stayed]" when it is still shown (else "[error box vanished]").
+void AnswerErrorBox(const char* message, DWORD holdMilliseconds = 0);
 
 // Tests that run against the test program in this process: the runtime is started once, and every
 // window still loaded after a test is destroyed.

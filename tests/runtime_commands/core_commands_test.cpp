@@ -155,7 +155,7 @@ TEST(DeleteDirectory, NeverEntersALinkedFolder)
     EXPECT_EQ(ReadFileBytes(outside + "\\precious.txt"), "keep me");
 }
 
-TEST(DeleteDirectory, RefusesEmptyPathsAndBareDrives)
+TEST(DeleteDirectory, RefusesEmptyPathsAndDriveRootsHoweverSpelled)
 {
     // A drive of its own, so that a refusal that fails could only empty this folder.
     TestFolder folder("drive");
@@ -163,10 +163,18 @@ TEST(DeleteDirectory, RefusesEmptyPathsAndBareDrives)
     test_files::MappedDrive drive(folder.Path(), "canary.txt");
     const std::string root = drive.Root();
     ASSERT_FALSE(root.empty());
-    for (const std::string& path : {std::string(), std::string("   "), root.substr(0, 2), root, "  " + root})
+    const std::string bare = root.substr(0, 2);
+    // Other spellings of the same root as well: doubled or forward separators, "." and ".." steps, the
+    // device-path forms.
+    for (const std::string& path : {std::string(), std::string("   "), bare, root, "  " + root, bare + "\\\\",
+                                    bare + "\\.", bare + "/", bare + "\\sub\\..", bare + "\\sub\\..\\",
+                                    "  " + bare + "/.", "\\\\?\\" + root, "\\\\.\\" + root}) {
+        WriteFileBytes(folder / "canary.txt", "x");
+        CreateDirectoryA((folder / "sub").c_str(), nullptr);
         EXPECT_FALSE(DeleteDirectory(path.c_str())) << "[" << path << "]";
+        EXPECT_TRUE(Exists(root + "canary.txt") && Exists(root + "sub")) << "[" << path << "] emptied the drive";
+    }
     EXPECT_FALSE(DeleteDirectory(nullptr));
-    EXPECT_TRUE(Exists(root + "canary.txt"));
 }
 
 TEST(RemoveFile, DeletesOneWritableFile)

@@ -16,6 +16,8 @@
 #include "test_files.h"
 
 using test_files::Exists;
+using test_files::LoadShortcut;
+using test_files::SavedShortcut;
 using test_files::TakeText;
 using test_files::TestFolder;
 
@@ -42,50 +44,6 @@ TEST_F(GetSpecialFolderTest, GivesTheUsersFoldersWithABackslash)
         EXPECT_EQ(folder, std::string(expected) + "\\") << c.which;
     }
     EXPECT_EQ(TakeText(GetSpecialFolder(4)), "");
-}
-
-// A shortcut as the shell reads it back.
-struct SavedShortcut {
-    std::string target;
-    std::string description;
-    std::string arguments;
-    std::string workingDirectory;
-    int showCommand = -1;
-};
-
-// Where a shell link file's header keeps the show command.
-constexpr size_t kShowCommandOffset = 0x3C;
-
-bool LoadShortcut(const std::string& path, SavedShortcut* saved)
-{
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    IPersistFile* file = nullptr;
-    wchar_t widePath[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH);
-    bool loaded = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-                  SUCCEEDED(file->Load(widePath, STGM_READ));
-    if (loaded) {
-        char text[1024];
-        link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
-        saved->target = text;
-        link->GetDescription(text, sizeof text);
-        saved->description = text;
-        link->GetArguments(text, sizeof text);
-        saved->arguments = text;
-        link->GetWorkingDirectory(text, sizeof text);
-        saved->workingDirectory = text;
-        // The stored field itself: a reload reads every show command other than 1, 3 and 7 as 1.
-        const std::string bytes = test_files::ReadFileBytes(path);
-        if (bytes.size() >= kShowCommandOffset + 4)
-            saved->showCommand = *reinterpret_cast<const int32_t*>(bytes.data() + kShowCommandOffset);
-    }
-    if (file)
-        file->Release();
-    link->Release();
-    return loaded;
 }
 
 using CreateShortcutTest = ComTest;

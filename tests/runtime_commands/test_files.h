@@ -3,7 +3,9 @@
 #pragma once
 
 #include <windows.h>
+#include <shlobj.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,79 @@ private:
 
     std::string path_;
 };
+
+// A shortcut as the shell reads it back.
+struct SavedShortcut {
+    std::string target;
+    std::string description;
+    std::string arguments;
+    std::string workingDirectory;
+    int showCommand = -1;
+};
+
+// Where a shell link file's header keeps the show command.
+constexpr size_t kShowCommandOffset = 0x3C;
+
+inline bool LoadShortcut(const std::string& path, SavedShortcut* saved)
+{
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    IPersistFile* file = nullptr;
+    wchar_t widePath[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH);
+    bool loaded = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+                  SUCCEEDED(file->Load(widePath, STGM_READ));
+    if (loaded) {
+        char text[1024];
+        link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
+        saved->target = text;
+        link->GetDescription(text, sizeof text);
+        saved->description = text;
+        link->GetArguments(text, sizeof text);
+        saved->arguments = text;
+        link->GetWorkingDirectory(text, sizeof text);
+        saved->workingDirectory = text;
+        // The stored field itself: a reload reads every show command other than 1, 3 and 7 as 1.
+        const std::string bytes = ReadFileBytes(path);
+        if (bytes.size() >= kShowCommandOffset + 4)
+            saved->showCommand = *reinterpret_cast<const int32_t*>(bytes.data() + kShowCommandOffset);
+    }
+    if (file)
+        file->Release();
+    link->Release();
+    return loaded;
+}
+
+// Files and folders below `folder`, counted apart.
+struct TreeCount {
+    int files = 0;
+    int folders = 0;
+};
+
+inline TreeCount CountTree(const std::string& folder)
+{
+    TreeCount count;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return count;
+    do {
+        const std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            const TreeCount inner = CountTree(folder + "\\" + name);
+            count.files += inner.files;
+            count.folders += inner.folders + 1;
+        } else {
+            ++count.files;
+        }
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return count;
+}
 
 // A drive letter that names no drive (G to Z, from the end), or 0.
 inline char UnmappedDriveLetter()
