@@ -128,7 +128,7 @@ TEST_P(PageActivationTest, NextWindowIsActiveBeforeTheCurrentGoesAndItsEditBoxes
         EXPECT_EQ(GetWindow(GetAncestor(hit, GA_ROOT), GW_OWNER), next) << box.unitId;
         // The box's text on the screen: the window's own picture of the box is blank there.
         InflateRect(&place, -4, -4);
-        EXPECT_TRUE(PumpUntil([&] { return DarkPixelsOnScreen(place) > 0; }, 2000)) << box.unitId;
+        EXPECT_TRUE(PumpUntil([&] { return DarkPixelsOnScreen(place) > 0; })) << box.unitId;
     }
 }
 
