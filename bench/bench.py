@@ -9,8 +9,9 @@ Times, on one machine and one file system:
   - two sections of our own extraction (one description pass of the reader; decoding every file
     into memory), to show where the time goes;
   - the extraction of generated archives of 2,000 and 20,000 small entries;
-  - when the build has the wizard: the installation sequence from ProgressWindow's next button, the
-    UI thread's processor time during the 5 s wait and the peak working set (install_bench.exe).
+  - when the build has the wizard (install_bench.exe): each page move; the installation sequence from
+    ProgressWindow's next button, the UI thread's processor time during the 5 s wait, the peak working
+    set and the peak private bytes, the private bytes of each installation phase.
 Prints a table of minimum and median times and the ratios against the targets. Asserts nothing.
 """
 
@@ -183,38 +184,58 @@ def main():
 
 
 def report_installation(options, work, payload_bytes, repeats):
-    """The wizard's installation, timed step by step from outside the sequence (install_bench)."""
-    limit = (payload_bytes + 20 * 1048576) / 1048576
+    """The wizard's page moves and installation, timed from outside (install_bench)."""
+    memory_target_mb = 30
     exe = os.path.join(options.build, "bench", "install_bench.exe")
     if not os.path.exists(exe):
-        print("whole installation minus the 5 s wait: not measured yet (no wizard program in this build)")
-        print("processor time during the 5 s wait:    not measured yet")
-        print(f"wizard peak working set:               not measured yet (target < payload + 20 MB = {limit:.1f} MB)")
+        print("page moves, installation and memory: not measured (no wizard program in this build)")
         return
     folder = os.path.join(work, "install", "ombrel")
     text = run_wine(exe, wine_path(folder), str(repeats))
     shutil.rmtree(os.path.join(work, "install"), ignore_errors=True)
-    runs, memory = [], {}
+    moves, runs, memory = {}, [], {}
     for line in text.splitlines():
         parts = line.split()
-        if parts and parts[0] == "install":
+        if len(parts) == 6 and parts[0] == "move":
+            moves.setdefault(parts[1], []).append((float(parts[3]), float(parts[5])))
+        elif parts and parts[0] == "install":
             runs.append({parts[i]: float(parts[i + 1]) for i in range(0, len(parts) - 1, 2)})
-        elif len(parts) == 2 and parts[0].startswith(("working_set", "peak_working_set")):
+        elif len(parts) == 2 and parts[0].startswith(("working_set", "peak_", "private_")):
             memory[parts[0]] = int(parts[1]) / 1048576
 
     def best(key):
         return min(run[key] for run in runs)
 
+    print(f"page moves ({repeats} round(s)), ms from the click: next window shown / move done "
+          f"(the current window gone); target: done < 100 ms")
+    print(f"{'':40s} {'min':>15s} {'median':>15s}")
+    for name, times in moves.items():
+        shown = [t[0] for t in times]
+        done = [t[1] for t in times]
+        print(f"  {name:38s} {min(shown):6.0f} / {min(done):6.0f} "
+              f"{statistics.median(shown):6.0f} / {statistics.median(done):6.0f}")
+    print()
     print(f"installation through the wizard ({len(runs)} run(s), minimum of each figure), ms:")
     print(f"  whole sequence {best('install'):.0f}; measured wait {best('wait'):.0f} "
           f"(write-out {best('write_out'):.0f}, extraction {best('extraction'):.0f}, "
           f"shortcuts and registry {best('links'):.0f}, move to FinishWindow {best('page_move'):.0f})")
-    print(f"{'whole installation minus the 5 s wait':40s} {best('minus_wait'):7.0f} ms   target <= 1000 ms")
-    print(f"{'processor time of the UI thread in wait':40s} {best('wait_cpu'):7.0f} ms   target near 0")
+    print(f"{'whole installation minus the 5 s wait':40s} {best('minus_wait'):7.0f} ms   target <= 600 ms")
+    print(f"{'processor time of the UI thread in wait':40s} {best('wait_cpu'):7.0f} ms   target <= 60 ms")
     print(f"{'wizard peak working set':40s} {memory.get('peak_working_set', 0):7.1f} MB   "
-          f"target < payload + 20 MB = {limit:.1f} MB")
+          f"target <= {memory_target_mb} MB")
+    print(f"{'wizard peak private bytes':40s} {memory.get('peak_private', 0):7.1f} MB   "
+          f"target <= {memory_target_mb} MB")
     print(f"  working set after start-up {memory.get('working_set_before', 0):.1f} MB, "
           f"with ProgressWindow loaded {memory.get('working_set_at_progress_window', 0):.1f} MB")
+    print(f"  private bytes before the installation {memory.get('private_before_install', 0):.1f} MB; "
+          f"highest during write-out {memory.get('private_write_out', 0):.1f}, "
+          f"wait {memory.get('private_wait', 0):.1f}, extraction {memory.get('private_extraction', 0):.1f}, "
+          f"shortcuts to FinishWindow {memory.get('private_finish', 0):.1f} MB")
+    before = memory.get('private_before_install', 0)
+    for phase, label in (("write_out", "write-out"), ("extraction", "extraction")):
+        growth = memory.get(f"private_{phase}", 0) - before
+        print(f"  payload copy check, {label}: private bytes +{growth:.1f} MB "
+              f"(a copy of the payload would add {payload_bytes / 1048576:.1f} MB)")
 
 
 if __name__ == "__main__":

@@ -54,6 +54,21 @@ void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD)
     g_driver.answered = true;
 }
 
+// Asks for the end of every loaded wizard window but `keepId` (0: of every one) the way the wizard
+// does, and waits until they are gone.
+void EndWindowsBut(int32_t keepId)
+{
+    for (int32_t id : kWizardWindowIds)
+        if (id != keepId && ProgramWindowHandle(id))
+            DestroyWindowUnit(UnitRef{id, 0});
+    PumpUntil([&] {
+        for (int32_t id : kWizardWindowIds)
+            if (id != keepId && ProgramWindowHandle(id))
+                return false;
+        return true;
+    });
+}
+
 bool AnyBoxOpen()
 {
     return FindWindowA("SkinKitMessageBox", nullptr) != nullptr;
@@ -145,15 +160,7 @@ bool ClickAndAnswer(UnitRef control, const char* title, BoxAnswer answer)
 void Open(UnitRef window)
 {
     LoadWindow(window);
-    for (int32_t id : kWizardWindowIds)
-        if (id != window.windowId && ProgramWindowHandle(id))
-            DestroyWindowUnit(UnitRef{id, 0});
-    PumpUntil([&] {
-        for (int32_t id : kWizardWindowIds)
-            if (id != window.windowId && ProgramWindowHandle(id))
-                return false;
-        return true;
-    });
+    EndWindowsBut(window.windowId);
 }
 
 bool ClickAndMove(UnitRef control, UnitRef current, UnitRef next, int milliseconds)
@@ -177,9 +184,7 @@ void WizardTest::TearDown()
     if (g_driver.timer)
         KillTimer(nullptr, g_driver.timer);
     g_driver = BoxDriver{};
-    for (int32_t id : kWizardWindowIds)
-        if (HWND window = ProgramWindowHandle(id))
-            DestroyWindow(window);
+    EndWindowsBut(0);
     PumpFor(50);
     ReleaseInstallFolder();
 }
