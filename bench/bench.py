@@ -10,7 +10,8 @@ Times, on one machine and one file system:
     into memory), to show where the time goes;
   - the extraction of generated archives of 2,000 and 20,000 small entries;
   - when the build has the wizard: the installation sequence from ProgressWindow's next button, the
-    UI thread's processor time during the 5 s wait and the peak working set (install_bench.exe).
+    UI thread's processor time during the 5 s wait and the peak working set (install_bench.exe);
+    ProgressWindow's full redraw, one progress step with its redraw, and its load (redraw_bench.exe).
 Prints a table of minimum and median times and the ratios against the targets. Asserts nothing.
 """
 
@@ -179,6 +180,7 @@ def main():
     print(f"{'20,000 / 2,000 entries':40s} {ratio(scaling[20000][0], scaling[2000][0])}   <= 11")
     print()
     report_installation(options, work, os.path.getsize(archive), 1 if options.short else 3)
+    report_redraw(options, 50 if options.short else 300)
     shutil.rmtree(target, ignore_errors=True)
 
 
@@ -215,6 +217,19 @@ def report_installation(options, work, payload_bytes, repeats):
           f"target < payload + 20 MB = {limit:.1f} MB")
     print(f"  working set after start-up {memory.get('working_set_before', 0):.1f} MB, "
           f"with ProgressWindow loaded {memory.get('working_set_at_progress_window', 0):.1f} MB")
+
+
+def report_redraw(options, repeats):
+    """ProgressWindow's full redraw and one progress step with its redraw (redraw_bench)."""
+    exe = os.path.join(options.build, "bench", "redraw_bench.exe")
+    if not os.path.exists(exe):
+        print("ProgressWindow redraw: not measured (no wizard program in this build)")
+        return
+    print(f"ProgressWindow redraw ({repeats} repetitions), ms:  min   median  processor")
+    for line in run_wine(exe, str(repeats)).splitlines():
+        parts = line.split()
+        if len(parts) == 7 and parts[1] == "min":
+            print(f"  {parts[0]:38s} {float(parts[2]):7.2f} {float(parts[4]):7.2f} {float(parts[6]):7.2f}")
 
 
 if __name__ == "__main__":
