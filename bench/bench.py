@@ -11,7 +11,8 @@ Times, on one machine and one file system:
   - the extraction of generated archives of 2,000 and 20,000 small entries;
   - when the build has the wizard (install_bench.exe): each page move; the installation sequence from
     ProgressWindow's next button, the UI thread's processor time during the 5 s wait, the peak working
-    set and the peak private bytes, the private bytes of each installation phase.
+    set and the peak private bytes, the private bytes of each installation phase; (redraw_bench.exe)
+    ProgressWindow's full redraw, one progress step with its redraw, and its load.
 Prints a table of minimum and median times and the ratios against the targets. Asserts nothing.
 """
 
@@ -180,6 +181,7 @@ def main():
     print(f"{'20,000 / 2,000 entries':40s} {ratio(scaling[20000][0], scaling[2000][0])}   <= 11")
     print()
     report_installation(options, work, os.path.getsize(archive), 1 if options.short else 3)
+    report_redraw(options, 50 if options.short else 300)
     shutil.rmtree(target, ignore_errors=True)
 
 
@@ -236,6 +238,19 @@ def report_installation(options, work, payload_bytes, repeats):
         growth = memory.get(f"private_{phase}", 0) - before
         print(f"  payload copy check, {label}: private bytes +{growth:.1f} MB "
               f"(a copy of the payload would add {payload_bytes / 1048576:.1f} MB)")
+
+
+def report_redraw(options, repeats):
+    """ProgressWindow's full redraw and one progress step with its redraw (redraw_bench)."""
+    exe = os.path.join(options.build, "bench", "redraw_bench.exe")
+    if not os.path.exists(exe):
+        print("ProgressWindow redraw: not measured (no wizard program in this build)")
+        return
+    print(f"ProgressWindow redraw ({repeats} repetitions), ms:  min   median  processor")
+    for line in run_wine(exe, str(repeats)).splitlines():
+        parts = line.split()
+        if len(parts) == 7 and parts[1] == "min":
+            print(f"  {parts[0]:38s} {float(parts[2]):7.2f} {float(parts[4]):7.2f} {float(parts[6]):7.2f}")
 
 
 if __name__ == "__main__":

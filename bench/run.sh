@@ -17,7 +17,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target extract_bench payload_archive >/dev/null
 # The installation figures need the wizard, which a build may not have yet.
-cmake --build "$build" --target install_bench >/dev/null 2>&1 || true
+cmake --build "$build" --target install_bench redraw_bench >/dev/null 2>&1 || true
 
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-bench}
 bash "$root/scripts/wine-prefix.sh" "$WINEPREFIX"

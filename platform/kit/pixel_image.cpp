@@ -4,8 +4,9 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+
+#include "kit/skin_surface.h"
 
 namespace kit {
 namespace {
@@ -21,90 +22,72 @@ bool StartGdiplus()
     return started;
 }
 
-uint32_t Premultiply(uint8_t b, uint8_t g, uint8_t r, uint8_t a)
+// The pixels of a GDI+ bitmap, premultiplied, top row first; an empty image when they cannot be read.
+PixelImage ReadPixels(Gdiplus::Bitmap& bitmap)
 {
-    auto scale = [a](uint8_t c) { return static_cast<uint32_t>((c * a + 127) / 255); };
-    return (static_cast<uint32_t>(a) << 24) | (scale(r) << 16) | (scale(g) << 8) | scale(b);
+    PixelImage image;
+    Gdiplus::Rect whole(0, 0, static_cast<INT>(bitmap.GetWidth()), static_cast<INT>(bitmap.GetHeight()));
+    Gdiplus::BitmapData locked;
+    if (whole.Width <= 0 || whole.Height <= 0 ||
+        bitmap.LockBits(&whole, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &locked) != Gdiplus::Ok)
+        return image;
+    image.width = whole.Width;
+    image.height = whole.Height;
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(&image.pixels[static_cast<size_t>(y) * image.width],
+                    static_cast<const uint8_t*>(locked.Scan0) + static_cast<ptrdiff_t>(y) * locked.Stride,
+                    static_cast<size_t>(image.width) * 4);
+    bitmap.UnlockBits(&locked);
+    return image;
 }
 
-template <typename T>
-T ReadLittle(const uint8_t* at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-struct IconEntry {
-    int size;
-    int bitCount;
-    uint32_t bytes;
-    uint32_t offset;
+// The image of one entry of an icon file: a span of the file.
+struct IconEntryBits {
+    const uint8_t* bits = nullptr;
+    DWORD size = 0;
 };
 
-// The entries of an icon file (ICONDIR of 6 bytes, then 16-byte entries) that lie inside the file.
-std::vector<IconEntry> IconEntries(const uint8_t* data, size_t size)
+// The entry of an icon file that the system chooses for a size. The system chooses among the entries
+// of an icon group resource, whose directory is the file's with 14-byte entries that end in an entry
+// number instead of the 16-byte entries that end in a file offset.
+bool ChooseIconEntry(const uint8_t* data, size_t size, int preferredSize, IconEntryBits& chosen)
 {
-    std::vector<IconEntry> entries;
-    if (size < 6 || ReadLittle<uint16_t>(data + 2) != 1)
-        return entries;
-    const uint16_t count = ReadLittle<uint16_t>(data + 4);
-    for (uint16_t i = 0; i < count && 6 + 16u * (i + 1) <= size; ++i) {
-        const uint8_t* entry = data + 6 + 16 * i;
-        IconEntry e = {entry[0] ? entry[0] : 256, ReadLittle<uint16_t>(entry + 6), ReadLittle<uint32_t>(entry + 8),
-                       ReadLittle<uint32_t>(entry + 12)};
-        if (e.offset <= size && e.bytes <= size - e.offset)
-            entries.push_back(e);
+    constexpr size_t kHeaderBytes = 6, kFileEntryBytes = 16, kGroupEntryBytes = 14, kSharedBytes = 12;
+    uint16_t type = 0, count = 0;
+    if (!data || size < kHeaderBytes)
+        return false;
+    std::memcpy(&type, data + 2, 2);
+    std::memcpy(&count, data + 4, 2);
+    if (type != 1 || count == 0 || size < kHeaderBytes + kFileEntryBytes * count)
+        return false;
+    std::vector<uint8_t> group(data, data + kHeaderBytes);
+    group.resize(kHeaderBytes + kGroupEntryBytes * count);
+    for (uint16_t i = 0; i < count; ++i) {
+        uint8_t* entry = &group[kHeaderBytes + kGroupEntryBytes * i];
+        std::memcpy(entry, data + kHeaderBytes + kFileEntryBytes * i, kSharedBytes);
+        const uint16_t number = static_cast<uint16_t>(i + 1);
+        std::memcpy(entry + kSharedBytes, &number, 2);
     }
-    return entries;
+    const int number = LookupIconIdFromDirectoryEx(group.data(), TRUE, preferredSize, preferredSize, LR_DEFAULTCOLOR);
+    if (number < 1 || number > count)
+        return false;
+    uint32_t bytes = 0, offset = 0;
+    const uint8_t* entry = data + kHeaderBytes + kFileEntryBytes * (number - 1);
+    std::memcpy(&bytes, entry + 8, 4);
+    std::memcpy(&offset, entry + 12, 4);
+    if (offset > size || bytes > size - offset)
+        return false;
+    chosen.bits = data + offset;
+    chosen.size = bytes;
+    return true;
 }
 
-const IconEntry* ClosestEntry(const std::vector<IconEntry>& entries, int preferredSize)
+// A system icon of one entry, at `size` pixels (0: the entry's own size).
+HICON CreateIconOfEntry(const IconEntryBits& entry, int size)
 {
-    const IconEntry* best = nullptr;
-    for (const IconEntry& e : entries) {
-        if (!best || std::abs(e.size - preferredSize) < std::abs(best->size - preferredSize) ||
-            (e.size == best->size && e.bitCount > best->bitCount))
-            best = &e;
-    }
-    return best;
-}
-
-// One axis of the resampling: for each target pixel, the first source pixel and the weights.
-struct AxisTaps {
-    std::vector<int> first;
-    std::vector<std::vector<float>> weights;
-};
-
-AxisTaps TapsFor(int sourceLength, int targetLength)
-{
-    AxisTaps taps;
-    const double scale = static_cast<double>(targetLength) / sourceLength;
-    const double support = scale < 1.0 ? 1.0 / scale : 1.0;
-    for (int i = 0; i < targetLength; ++i) {
-        const double centre = (i + 0.5) / scale - 0.5;
-        int low = static_cast<int>(std::ceil(centre - support));
-        int high = static_cast<int>(std::floor(centre + support));
-        low = std::max(low, 0);
-        high = std::min(high, sourceLength - 1);
-        std::vector<float> weights;
-        double total = 0;
-        for (int j = low; j <= high; ++j) {
-            double w = std::max(0.0, 1.0 - std::fabs(j - centre) / support);
-            weights.push_back(static_cast<float>(w));
-            total += w;
-        }
-        if (total <= 0) {   // a target pixel beyond the source's edge takes the nearest source pixel
-            low = std::clamp(static_cast<int>(std::lround(centre)), 0, sourceLength - 1);
-            weights.assign(1, 1.0f);
-            total = 1;
-        }
-        for (float& w : weights)
-            w = static_cast<float>(w / total);
-        taps.first.push_back(low);
-        taps.weights.push_back(std::move(weights));
-    }
-    return taps;
+    return CreateIconFromResourceEx(const_cast<PBYTE>(entry.bits), entry.size, TRUE, 0x00030000, size, size,
+                                    LR_DEFAULTCOLOR);
 }
 
 }  // namespace
@@ -119,20 +102,8 @@ PixelImage DecodePng(const uint8_t* data, size_t size)
         return image;
     {
         Gdiplus::Bitmap bitmap(stream);
-        if (bitmap.GetLastStatus() == Gdiplus::Ok && bitmap.GetWidth() > 0 && bitmap.GetHeight() > 0) {
-            Gdiplus::Rect whole(0, 0, static_cast<INT>(bitmap.GetWidth()), static_cast<INT>(bitmap.GetHeight()));
-            Gdiplus::BitmapData locked;
-            if (bitmap.LockBits(&whole, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &locked) == Gdiplus::Ok) {
-                image.width = whole.Width;
-                image.height = whole.Height;
-                image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-                for (int y = 0; y < image.height; ++y)
-                    std::memcpy(&image.pixels[static_cast<size_t>(y) * image.width],
-                                static_cast<const uint8_t*>(locked.Scan0) + static_cast<ptrdiff_t>(y) * locked.Stride,
-                                static_cast<size_t>(image.width) * 4);
-                bitmap.UnlockBits(&locked);
-            }
-        }
+        if (bitmap.GetLastStatus() == Gdiplus::Ok)
+            image = ReadPixels(bitmap);
     }
     stream->Release();
     return image;
@@ -141,98 +112,69 @@ PixelImage DecodePng(const uint8_t* data, size_t size)
 PixelImage DecodeIcon(const uint8_t* data, size_t size, int preferredSize)
 {
     PixelImage image;
-    const std::vector<IconEntry> entries = IconEntries(data, size);
-    const IconEntry* entry = ClosestEntry(entries, preferredSize);
-    if (!entry)
+    IconEntryBits entry;
+    if (!ChooseIconEntry(data, size, preferredSize, entry))
         return image;
-    const uint8_t* bits = data + entry->offset;
-    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (entry->bytes >= 8 && std::memcmp(bits, kPngSignature, 8) == 0)
-        return DecodePng(bits, entry->bytes);
-
-    // A bitmap entry: BITMAPINFOHEADER (height counts the colour rows and the mask rows), then the
-    // colour rows bottom-up. The kit's icons are 32-bit with their own alpha channel.
-    if (entry->bytes < sizeof(BITMAPINFOHEADER))
+    HICON icon = CreateIconOfEntry(entry, 0);
+    if (!icon)
         return image;
-    BITMAPINFOHEADER header;
-    std::memcpy(&header, bits, sizeof header);
-    const int width = header.biWidth;
-    const int height = header.biHeight / 2;
-    if (header.biBitCount != 32 || width <= 0 || height <= 0 ||
-        header.biSize + static_cast<uint64_t>(width) * height * 4 > entry->bytes)
-        return image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(static_cast<size_t>(width) * height);
-    const uint8_t* rows = bits + header.biSize;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = rows + static_cast<size_t>(height - 1 - y) * width * 4;
-        for (int x = 0; x < width; ++x)
-            image.pixels[static_cast<size_t>(y) * width + x] =
-                Premultiply(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]);
+    ICONINFO info = {};
+    BITMAP colour = {};
+    if (GetIconInfo(icon, &info)) {
+        if (info.hbmColor) {
+            GetObjectA(info.hbmColor, sizeof colour, &colour);
+            DeleteObject(info.hbmColor);
+        }
+        if (info.hbmMask)
+            DeleteObject(info.hbmMask);
     }
+    // Drawn onto transparency, the icon leaves exactly its own premultiplied pixels.
+    DibSection canvas;
+    if (colour.bmWidth > 0 && colour.bmHeight > 0 && canvas.Create(colour.bmWidth, colour.bmHeight)) {
+        const size_t count = static_cast<size_t>(colour.bmWidth) * colour.bmHeight;
+        std::fill(canvas.pixels, canvas.pixels + count, 0u);
+        if (DrawIconEx(canvas.dc, 0, 0, icon, colour.bmWidth, colour.bmHeight, 0, nullptr, DI_NORMAL)) {
+            GdiFlush();
+            image.width = colour.bmWidth;
+            image.height = colour.bmHeight;
+            image.pixels.assign(canvas.pixels, canvas.pixels + count);
+        }
+        canvas.Destroy();
+    }
+    DestroyIcon(icon);
     return image;
 }
 
 HICON CreateIconFromFile(const uint8_t* data, size_t size, int iconSize)
 {
-    const std::vector<IconEntry> entries = IconEntries(data, size);
-    const IconEntry* entry = ClosestEntry(entries, iconSize);
-    if (!entry)
-        return nullptr;
-    return CreateIconFromResourceEx(const_cast<PBYTE>(data + entry->offset), entry->bytes, TRUE, 0x00030000,
-                                    iconSize, iconSize, LR_DEFAULTCOLOR);
+    IconEntryBits entry;
+    return ChooseIconEntry(data, size, iconSize, entry) ? CreateIconOfEntry(entry, iconSize) : nullptr;
 }
 
 PixelImage ScaleImage(const PixelImage& source, int width, int height)
 {
-    PixelImage target;
     if (source.empty() || width <= 0 || height <= 0)
-        return target;
+        return PixelImage();
     if (width == source.width && height == source.height)
         return source;
-    const AxisTaps across = TapsFor(source.width, width);
-    const AxisTaps down = TapsFor(source.height, height);
-
-    // Across first, into four float channels per pixel.
-    std::vector<float> rows(static_cast<size_t>(source.height) * width * 4);
-    for (int y = 0; y < source.height; ++y) {
-        const uint32_t* in = &source.pixels[static_cast<size_t>(y) * source.width];
-        float* out = &rows[static_cast<size_t>(y) * width * 4];
-        for (int x = 0; x < width; ++x) {
-            float sum[4] = {};
-            const std::vector<float>& w = across.weights[x];
-            for (size_t k = 0; k < w.size(); ++k) {
-                uint32_t p = in[across.first[x] + static_cast<int>(k)];
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += w[k] * static_cast<float>((p >> (8 * c)) & 0xFF);
-            }
-            std::copy(sum, sum + 4, out + x * 4);
-        }
+    if (!StartGdiplus())
+        return PixelImage();
+    Gdiplus::Bitmap from(source.width, source.height, source.width * 4, PixelFormat32bppPARGB,
+                         reinterpret_cast<BYTE*>(const_cast<uint32_t*>(source.pixels.data())));
+    Gdiplus::Bitmap to(width, height, PixelFormat32bppPARGB);
+    {
+        Gdiplus::Graphics graphics(&to);
+        graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        // Pixels beyond the edges mirror the picture, so that its edges do not fade into transparency.
+        Gdiplus::ImageAttributes edges;
+        edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+        if (graphics.DrawImage(&from, Gdiplus::Rect(0, 0, width, height), 0, 0, source.width, source.height,
+                               Gdiplus::UnitPixel, &edges) != Gdiplus::Ok)
+            return PixelImage();
     }
-    target.width = width;
-    target.height = height;
-    target.pixels.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const std::vector<float>& w = down.weights[y];
-        for (int x = 0; x < width; ++x) {
-            float sum[4] = {};
-            for (size_t k = 0; k < w.size(); ++k) {
-                const float* p = &rows[(static_cast<size_t>(down.first[y] + static_cast<int>(k)) * width + x) * 4];
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += w[k] * p[c];
-            }
-            uint32_t channel[4];
-            for (int c = 0; c < 4; ++c)
-                channel[c] = static_cast<uint32_t>(std::clamp(sum[c] + 0.5f, 0.0f, 255.0f));
-            // Premultiplied colour never exceeds alpha.
-            for (int c = 0; c < 3; ++c)
-                channel[c] = std::min(channel[c], channel[3]);
-            target.pixels[static_cast<size_t>(y) * width + x] =
-                channel[0] | (channel[1] << 8) | (channel[2] << 16) | (channel[3] << 24);
-        }
-    }
-    return target;
+    return ReadPixels(to);
 }
 
 void ScaledPicture::Set(PixelImage image)

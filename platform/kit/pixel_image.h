@@ -19,12 +19,13 @@ struct PixelImage {
 
 // A PNG file in memory (through GDI+); an empty image when it cannot be decoded.
 PixelImage DecodePng(const uint8_t* data, size_t size);
-// The image of an icon file (ICO) closest to `preferredSize`; its entries may be 32-bit bitmaps or PNG.
+// The image, at its own size, of the icon file's (ICO) entry that the system chooses for
+// `preferredSize` (the closest size); its entries may be 32-bit bitmaps or PNG.
 PixelImage DecodeIcon(const uint8_t* data, size_t size, int preferredSize);
-// A system icon of the icon file's entry closest to `size`, or null.
+// A system icon of `iconSize` pixels from the icon file's entry the system chooses for it, or null.
 HICON CreateIconFromFile(const uint8_t* data, size_t size, int iconSize);
 
-// Resampled with a tent filter that widens when shrinking, so small pictures stay smooth both ways.
+// Resampled by GDI+ with its high-quality filter.
 PixelImage ScaleImage(const PixelImage& source, int width, int height);
 
 // A decoded picture and its last scaled copy, so a unit rescales only when its size changes.

@@ -68,6 +68,8 @@ void SkinSurface::Release()
 {
     DibSection dib{dc_, bitmap_, previousBitmap_, pixels_};
     dib.Destroy();
+    stage_.Destroy();
+    stageWidth_ = stageHeight_ = 0;
     dc_ = nullptr;
     bitmap_ = nullptr;
     previousBitmap_ = nullptr;
@@ -105,24 +107,6 @@ uint32_t SkinSurface::PixelAt(int x, int y) const
 
 namespace {
 
-// Source-over for premultiplied pixels.
-inline uint32_t Over(uint32_t source, uint32_t target)
-{
-    const uint32_t alpha = source >> 24;
-    if (alpha == 255)
-        return source;
-    if (alpha == 0)
-        return target;
-    const uint32_t keep = 255 - alpha;
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t s = (source >> shift) & 0xFF;
-        uint32_t t = (target >> shift) & 0xFF;
-        result |= std::min<uint32_t>(255, s + (t * keep + 127) / 255) << shift;
-    }
-    return result;
-}
-
 // An opaque colour as a premultiplied pixel of coverage 0 to 255.
 inline uint32_t Covered(COLORREF colour, uint32_t coverage)
 {
@@ -131,21 +115,35 @@ inline uint32_t Covered(COLORREF colour, uint32_t coverage)
            scale(GetBValue(colour));
 }
 
+// Source-over composition of a premultiplied bitmap of width × height with its top left corner at (x, y).
+void BlendOver(HDC target, int x, int y, HDC source, int width, int height)
+{
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(target, x, y, width, height, source, 0, 0, width, height, blend);
+}
+
 }  // namespace
 
 void SkinSurface::Composite(const PixelImage& image, int x, int y)
 {
-    if (!pixels_ || image.empty())
+    if (!dc_ || image.empty())
         return;
+    // The picture goes through a bitmap kept from one composition to the next: a new bitmap of the
+    // window's size costs more than the blend itself.
     GdiFlush();
-    const int left = std::max(0, x), right = std::min(width_, x + image.width);
-    const int top = std::max(0, y), bottom = std::min(height_, y + image.height);
-    for (int row = top; row < bottom; ++row) {
-        const uint32_t* in = &image.pixels[static_cast<size_t>(row - y) * image.width + (left - x)];
-        uint32_t* out = &pixels_[static_cast<size_t>(row) * width_ + left];
-        for (int column = left; column < right; ++column)
-            *out = Over(*in++, *out), ++out;
+    if (image.width > stageWidth_ || image.height > stageHeight_) {
+        stage_.Destroy();
+        stageWidth_ = std::max(stageWidth_, image.width);
+        stageHeight_ = std::max(stageHeight_, image.height);
+        if (!stage_.Create(stageWidth_, stageHeight_)) {
+            stageWidth_ = stageHeight_ = 0;
+            return;
+        }
     }
+    for (int row = 0; row < image.height; ++row)
+        std::copy_n(&image.pixels[static_cast<size_t>(row) * image.width], image.width,
+                    stage_.pixels + static_cast<size_t>(row) * stageWidth_);
+    BlendOver(dc_, x, y, stage_.dc, image.width, image.height);
 }
 
 void SkinSurface::Fill(const RECT& rect, COLORREF colour)
@@ -179,22 +177,9 @@ void SkinSurface::Stamp(const RECT& rect, COLORREF colour, const std::function<v
     const RECT local = {0, 0, width, height};
     draw(scratch.dc, local);
     GdiFlush();
-    for (int y = 0; y < height; ++y) {
-        const int row = rect.top + y;
-        if (row < 0 || row >= height_)
-            continue;
-        for (int x = 0; x < width; ++x) {
-            const int column = rect.left + x;
-            if (column < 0 || column >= width_)
-                continue;
-            const uint32_t p = scratch.pixels[static_cast<size_t>(y) * width + x];
-            const uint32_t coverage = std::max({p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF});
-            if (coverage) {
-                uint32_t& out = pixels_[static_cast<size_t>(row) * width_ + column];
-                out = Over(Covered(colour, coverage), out);
-            }
-        }
-    }
+    for (uint32_t* p = scratch.pixels; p != scratch.pixels + static_cast<size_t>(width) * height; ++p)
+        *p = Covered(colour, std::max({*p & 0xFF, (*p >> 8) & 0xFF, (*p >> 16) & 0xFF}));
+    BlendOver(dc_, rect.left, rect.top, scratch.dc, width, height);
     scratch.Destroy();
 }
 

@@ -19,6 +19,17 @@ HFONT KitDefaultFont();
 extern const char kDefaultFontName[];
 constexpr int kDefaultFontHeight = 12;
 
+// A 32-bit top-down DIB section selected into a new memory DC.
+struct DibSection {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    uint32_t* pixels = nullptr;
+
+    bool Create(int width, int height);
+    void Destroy();
+};
+
 class SkinSurface {
 public:
     SkinSurface() = default;
@@ -57,17 +68,9 @@ private:
     uint32_t* pixels_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-};
-
-// A 32-bit top-down DIB section selected into a new memory DC.
-struct DibSection {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    uint32_t* pixels = nullptr;
-
-    bool Create(int width, int height);
-    void Destroy();
+    DibSection stage_;   // the picture being composed, in its top left corner
+    int stageWidth_ = 0;
+    int stageHeight_ = 0;
 };
 
 }  // namespace kit

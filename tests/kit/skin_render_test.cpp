@@ -1,6 +1,8 @@
 // What the window skin composes onto the layered bitmap.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "kit/kit_unit.h"
 #include "kit_test_support.h"
 
@@ -162,6 +164,71 @@ TEST_F(SkinRenderTest, ChangesAreRedrawnThroughThePostedRequest)
     WriteProperty(kKitPicture, picture, kPicturePicture, ByteSetArgument(blue));
     PumpMessages();
     EXPECT_EQ(kit::KitHost::Of(program_)->Surface().PixelAt(20, 20), Opaque(kBlue));
+}
+
+
+// Surfaces of 6 × 4 whose left half (columns 0 to 2) is opaque red and right half transparent.
+class SkinSurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(surface_.Reset(6, 4));
+        surface_.Fill({0, 0, 3, 4}, RGB(0xCC, 0x22, 0x22));
+    }
+
+    kit::SkinSurface surface_;
+};
+
+// Each channel within one step of rounding.
+::testing::AssertionResult NearPixel(uint32_t actual, uint32_t expected)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 1)
+            return ::testing::AssertionFailure() << std::hex << actual << " instead of " << expected;
+    return ::testing::AssertionSuccess();
+}
+
+// Half-covered blue over opaque red, source over: alpha 128 + 255 * 127 / 255 = 255, red
+// 0xCC * 127 / 255 = 101.6, green 0x22 * 127 / 255 = 16.9, blue 128 + 16.9.
+constexpr uint32_t kHalfBlue = 0x80000080, kHalfBlueOverRed = 0xFF661191;
+
+TEST_F(SkinSurfaceTest, PicturesAreComposedSourceOverAsPremultipliedPixels)
+{
+    const struct {
+        const char* what;
+        kit::PixelImage picture;
+        POINT at, probe;
+        uint32_t expected;
+    } cases[] = {
+        {"translucent over opaque", {1, 1, {kHalfBlue}}, {1, 0}, {1, 0}, kHalfBlueOverRed},
+        {"translucent over transparency", {1, 1, {kHalfBlue}}, {4, 0}, {4, 0}, kHalfBlue},
+        {"opaque", {1, 1, {kGreen}}, {1, 1}, {1, 1}, kGreen},
+        {"transparent", {1, 1, {0u}}, {1, 1}, {1, 1}, Opaque(kRed)},
+        {"second row in place", {2, 2, {kGreen, kGreen, kBlue, kBlue}}, {3, 2}, {4, 3}, kBlue},
+        {"cut off at the left edge", {2, 1, {kGreen, kBlue}}, {-1, 3}, {0, 3}, kBlue},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        // A picture of the surface's size first, as the background comes first in every frame.
+        surface_.Composite({6, 4, std::vector<uint32_t>(24, 0u)}, 0, 0);
+        surface_.Composite(c.picture, c.at.x, c.at.y);
+        EXPECT_TRUE(NearPixel(surface_.PixelAt(c.probe.x, c.probe.y), c.expected)) << c.what;
+    }
+}
+
+TEST_F(SkinSurfaceTest, StampedBrightnessIsTheCoverageOfTheColour)
+{
+    surface_.Stamp({0, 0, 6, 2}, RGB(0, 0, 0xFF), [](HDC dc, const RECT&) {
+        const RECT full = {0, 0, 1, 2}, half = {1, 0, 2, 2};
+        FillRect(dc, &full, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        FillRect(dc, &half, grey);
+        DeleteObject(grey);
+    });
+    EXPECT_EQ(surface_.PixelAt(0, 1), 0xFF0000FFu);
+    EXPECT_TRUE(NearPixel(surface_.PixelAt(1, 1), kHalfBlueOverRed));
+    EXPECT_EQ(surface_.PixelAt(2, 1), Opaque(kRed)) << "nothing drawn: the surface as it was";
+    EXPECT_EQ(surface_.PixelAt(4, 1), 0u);
 }
 
 }  // namespace
