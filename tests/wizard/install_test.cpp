@@ -29,11 +29,7 @@ struct ArchiveEntry {
 // The entries of the build's payload archive, in archive order, read from the archive file itself.
 std::vector<ArchiveEntry> PayloadEntries()
 {
-    std::string path = "Z:" + std::string(PAYLOAD_ARCHIVE);
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    const std::string archive = testzip::ReadFileBytes(path);
+    const std::string archive = testzip::ReadFileBytes(HostPath(PAYLOAD_ARCHIVE));
     std::vector<ArchiveEntry> entries;
     if (archive.size() < 22)
         return entries;

@@ -287,6 +287,15 @@ std::string InstallFolderText()
     return InstallFolder ? InstallFolder : "";
 }
 
+std::string HostPath(const char* unixPath)
+{
+    std::string path = "Z:" + std::string(unixPath);
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
 void Click(UnitRef control, Press press)
 {
     const DesignedControl& designed = Designed(control);

@@ -23,6 +23,8 @@ bool IsLoaded(UnitRef window);
 int32_t ReadInteger(UnitRef unit, int32_t propertyNumber);
 std::string ReadText(UnitRef unit, int32_t propertyNumber);
 std::string InstallFolderText();
+// A path of the build machine as Wine shows it on drive Z:.
+std::string HostPath(const char* unixPath);
 
 // Posts a left click at the middle of the control's designed place (designed_windows.h) on its
 // window; the button goes down and up, or only down or only up.
