@@ -260,10 +260,21 @@ TEST_F(InstallTest, IntoADriveRootWhosePathsHoldTwoBackslashes)
     ASSERT_FALSE(root.empty());
     ReachProgressWindow(root);
     EXPECT_EQ(InstallFolderText(), root);
+    const std::vector<ArchiveEntry> entries = PayloadEntries();
+    ASSERT_EQ(entries.size(), 155u);
 
+    ClearUnitWrites();
     Click(ProgressWindow::按钮EX1);
     ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
                           kInstallMilliseconds));
+    // The user reads every entry's path with the two backslashes after the drive.
+    const std::vector<std::string> texts = TextsWritten(ProgressWindow::标签EX2, kLabelCaption);
+    ASSERT_EQ(texts.size(), 2 + entries.size() + 1 + 2);
+    std::vector<std::string> paths;
+    for (const ArchiveEntry& entry : entries)
+        paths.push_back(EntryPath(root, entry));
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 2, texts.begin() + 2 + entries.size()), paths);
+    EXPECT_EQ(texts[2].substr(0, 4), root + "\\");
     const TreeCount tree = CountTree(folder.Path());
     EXPECT_EQ(tree.files, 146 + 1);
     EXPECT_EQ(tree.folders, 9);
