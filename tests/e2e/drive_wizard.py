@@ -270,34 +270,42 @@ class Run:
         self.shot("ombrel")
         check_installation(self.prefix, Path(self.args.archive), self.timeout)
 
-    def cancel(self):
-        # The helper that finds the prompt's confirm button starts now: a process start can be slow.
-        finder = self.prefix.start(self.args.helper, "SkinKitMessageBox", "退出", "SkinKitBoxButton", "确定",
-                                   str(int(self.timeout)))
-        self.start()
-        self.display.click(FOLDER_BACK)
-        self.wait_page("licence-again")
-        self.display.click(LICENCE_QUIT)
+    def confirm_finder(self, title):
+        """Starts the helper that finds the 确定 button of the prompt titled `title`; it starts before
+        the prompt is opened, since a process start can be slow."""
+        return self.prefix.start(self.args.helper, "SkinKitMessageBox", title, "SkinKitBoxButton", "确定",
+                                 str(int(self.timeout)))
+
+    def found_button(self, finder, prompt):
+        """The screen centre of the button that `finder` found."""
         try:
             output, _ = finder.communicate(timeout=self.timeout + 60)
         except subprocess.TimeoutExpired:
             finder.kill()
             raise Failure("the helper finding the prompt did not end")
         if finder.returncode != 0:
-            raise Failure("no quit prompt with a 确定 button appeared (helper: %s)" % output.decode("utf-8", "replace"))
+            raise Failure("no %s prompt with a 确定 button appeared (helper: %s)"
+                          % (prompt, output.decode("utf-8", "replace")))
         left, top, right, bottom = map(int, output.split()[-4:])
+        return (left + right) // 2, (top + bottom) // 2
+
+    def cancel(self):
+        finder = self.confirm_finder("退出")
+        self.start()
+        self.display.click(FOLDER_BACK)
+        self.wait_page("licence-again")
+        self.display.click(LICENCE_QUIT)
+        confirm = self.found_button(finder, "quit")
         time.sleep(1)
         self.shot("prompt")
-        self.display.click_at((left + right) // 2, (top + bottom) // 2)
+        self.display.click_at(*confirm)
         self.finish()
         remaining = self.display.pages()
         if remaining:
             raise Failure("wizard windows remain after the program ended: %s" % remaining)
 
-
     def cancel_wait(self):
-        finder = self.prefix.start(self.args.helper, "SkinKitMessageBox", "安装提示!", "SkinKitBoxButton", "确定",
-                                   str(int(self.timeout)))
+        finder = self.confirm_finder("安装提示!")
         self.start()
         self.display.click(FOLDER_NEXT)
         self.wait_page("progress")
@@ -305,21 +313,13 @@ class Run:
         # the wait that follows, which goes on for as long as its prompt is open.
         self.display.click(PROGRESS_NEXT)
         self.display.click(PROGRESS_CLOSE)
-        try:
-            output, _ = finder.communicate(timeout=self.timeout + 60)
-        except subprocess.TimeoutExpired:
-            finder.kill()
-            raise Failure("the helper finding the prompt did not end")
-        if finder.returncode != 0:
-            raise Failure("no cancel prompt with a 确定 button appeared (helper: %s)"
-                          % output.decode("utf-8", "replace"))
-        left, top, right, bottom = map(int, output.split()[-4:])
+        confirm = self.found_button(finder, "cancel")
         folder = installed_folder(self.prefix.path)
         if not (folder / "ombrel.zip").is_file():
             raise Failure("the cancel prompt opened before the archive was written")
         time.sleep(1)
         self.shot("prompt-during-wait")
-        self.display.click_at((left + right) // 2, (top + bottom) // 2)
+        self.display.click_at(*confirm)
         self.finish()
         left_over = sorted(p.name for p in folder.iterdir()) if folder.is_dir() else []
         if left_over:
