@@ -5,6 +5,9 @@
 export WINE WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
 export LC_ALL=zh_CN.UTF-8
+# The users' zone, UTC+8: Wine takes local time from TZ, and a run in UTC would hide every mistake
+# between local and universal file times.
+export TZ=Asia/Shanghai
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # 32-bit Wine runs on an emulated CPU here, where Wine's crash debugger hangs instead of reporting:
 # a crashed process ends at once.

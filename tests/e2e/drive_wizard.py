@@ -10,6 +10,10 @@ descriptions; every window stands centred on the screen. Screenshots of each win
            shortcuts, the uninstall registration, ombrel.exe's window and exit code 0.
   cancel   start -> licence (tick, next) -> folder -> back -> licence -> quit, prompt confirmed;
            exit code 0.
+  cancel-wait
+           start -> licence (tick, next) -> folder (next, default folder) -> progress (next, then at
+           once the close picture, whose prompt opens during the installation's wait), prompt
+           confirmed; exit code 0, no ombrel.zip and nothing extracted.
 
 The loader is --wine (default: $WINE, else 64-bit Wine); the prefix copied is --prefix (default:
 $WINEPREFIX_TEMPLATE, else $WINEPREFIX), a prefix made by scripts/wine-prefix.sh.
@@ -43,6 +47,7 @@ FOLDER_BACK = (328, 328, 88, 32)
 FOLDER_NEXT = (424, 328, 88, 32)
 PROGRESS_NEXT = (432, 327, 88, 32)
 PROGRESS_STATUS = (87, 278, 520, 46)
+PROGRESS_CLOSE = (576, 40, 32, 32)
 FINISH_BUTTON = (275, 320, 109, 35)
 
 
@@ -265,29 +270,61 @@ class Run:
         self.shot("ombrel")
         check_installation(self.prefix, Path(self.args.archive), self.timeout)
 
-    def cancel(self):
-        # The helper that finds the prompt's confirm button starts now: a process start can be slow.
-        finder = self.prefix.start(self.args.helper, "SkinKitMessageBox", "退出", "SkinKitBoxButton", "确定",
-                                   str(int(self.timeout)))
-        self.start()
-        self.display.click(FOLDER_BACK)
-        self.wait_page("licence-again")
-        self.display.click(LICENCE_QUIT)
+    def confirm_finder(self, title):
+        """Starts the helper that finds the 确定 button of the prompt titled `title`; it starts before
+        the prompt is opened, since a process start can be slow."""
+        return self.prefix.start(self.args.helper, "SkinKitMessageBox", title, "SkinKitBoxButton", "确定",
+                                 str(int(self.timeout)))
+
+    def found_button(self, finder, prompt):
+        """The screen centre of the button that `finder` found."""
         try:
             output, _ = finder.communicate(timeout=self.timeout + 60)
         except subprocess.TimeoutExpired:
             finder.kill()
             raise Failure("the helper finding the prompt did not end")
         if finder.returncode != 0:
-            raise Failure("no quit prompt with a 确定 button appeared (helper: %s)" % output.decode("utf-8", "replace"))
+            raise Failure("no %s prompt with a 确定 button appeared (helper: %s)"
+                          % (prompt, output.decode("utf-8", "replace")))
         left, top, right, bottom = map(int, output.split()[-4:])
+        return (left + right) // 2, (top + bottom) // 2
+
+    def cancel(self):
+        finder = self.confirm_finder("退出")
+        self.start()
+        self.display.click(FOLDER_BACK)
+        self.wait_page("licence-again")
+        self.display.click(LICENCE_QUIT)
+        confirm = self.found_button(finder, "quit")
         time.sleep(1)
         self.shot("prompt")
-        self.display.click_at((left + right) // 2, (top + bottom) // 2)
+        self.display.click_at(*confirm)
         self.finish()
         remaining = self.display.pages()
         if remaining:
             raise Failure("wizard windows remain after the program ended: %s" % remaining)
+
+    def cancel_wait(self):
+        finder = self.confirm_finder("安装提示!")
+        self.start()
+        self.display.click(FOLDER_NEXT)
+        self.wait_page("progress")
+        # The close picture's click waits in the queue while the archive is written and is taken by
+        # the wait that follows, which goes on for as long as its prompt is open.
+        self.display.click(PROGRESS_NEXT)
+        self.display.click(PROGRESS_CLOSE)
+        confirm = self.found_button(finder, "cancel")
+        folder = installed_folder(self.prefix.path)
+        if not (folder / "ombrel.zip").is_file():
+            raise Failure("the cancel prompt opened before the archive was written")
+        time.sleep(1)
+        self.shot("prompt-during-wait")
+        self.display.click_at(*confirm)
+        self.finish()
+        left_over = sorted(p.name for p in folder.iterdir()) if folder.is_dir() else []
+        if left_over:
+            raise Failure("the cancelled installation left %s in the folder" % left_over)
+        print("cancelled during the wait: exit code 0, the folder left empty", flush=True)
 
 
 def archive_entries(archive):
@@ -349,7 +386,7 @@ def check_installation(prefix, archive, timeout):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("run", choices=["install", "cancel"])
+    parser.add_argument("run", choices=["install", "cancel", "cancel-wait"])
     parser.add_argument("--program", required=True, help="setup.exe")
     parser.add_argument("--helper", required=True, help="window_rect.exe of the same build")
     parser.add_argument("--archive", required=True, help="the build's ombrel.zip")
@@ -370,7 +407,7 @@ def main():
         display = Display(args.display)
         prefix = Prefix(args.prefix, args.wine, display)
         run = Run(args, display, prefix)
-        getattr(run, args.run)()
+        getattr(run, args.run.replace("-", "_"))()
     except Failure as failure:
         print("FAILED (%s run, %.0f s): %s" % (args.run, time.monotonic() - started, failure), file=sys.stderr)
         if display:

@@ -20,3 +20,24 @@ TEST(TestEnvironment, LiteralsAreGbk)
     EXPECT_EQ(text[3], 0xB0);
     EXPECT_EQ(text[4], 0x00);
 }
+
+// The users' zone is UTC+8 and has no daylight saving time; in UTC, local and universal file times
+// agree and every confusion of the two would pass.
+TEST(TestEnvironment, RunsInTheUsersZone)
+{
+    TIME_ZONE_INFORMATION zone = {};
+    const DWORD kind = GetTimeZoneInformation(&zone);
+    ASSERT_NE(kind, TIME_ZONE_ID_INVALID);
+    EXPECT_EQ(zone.Bias, -480) << "run the tests with TZ=Asia/Shanghai (scripts/wine-env.sh sets it)";
+    EXPECT_NE(kind, TIME_ZONE_ID_DAYLIGHT);
+
+    // 2016-07-08 00:00 universal time is 08:00 local time.
+    const SYSTEMTIME universal = {2016, 7, 5, 8, 0, 0, 0, 0};
+    FILETIME universalTime, localTime;
+    ASSERT_TRUE(SystemTimeToFileTime(&universal, &universalTime));
+    ASSERT_TRUE(FileTimeToLocalFileTime(&universalTime, &localTime));
+    SYSTEMTIME local = {};
+    ASSERT_TRUE(FileTimeToSystemTime(&localTime, &local));
+    EXPECT_EQ(local.wDay, 8);
+    EXPECT_EQ(local.wHour, 8);
+}

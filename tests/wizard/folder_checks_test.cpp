@@ -1,5 +1,10 @@
 // FolderWindow's next button: the free-space test, the low-disk and reinstall questions, the
 // clean-up of an earlier installation; and the folder dialog.
+#include <memory>
+#include <vector>
+
+#include "import_hook.h"
+#include "runtime_commands/test_files.h"
 #include "wizard_test_support.h"
 
 namespace wizard_test {
@@ -96,6 +101,124 @@ TEST_F(FolderCheckTest, ConfirmedReinstallRemovesTheEarlierInstallationFirst)
     EXPECT_FALSE(testzip::Exists(earlier.folder / "qelvara"));
     EXPECT_TRUE(testzip::Exists(earlier.folder / "Uninstall.exe"));   // not part of the clean-up
 }
+
+// ---- The clean-up with the application running, seen call by call at the system boundary
+
+struct CleanUpCall {
+    enum Kind { kEndProcess, kRemoveFolder, kRemoveFile } kind;
+    std::string path;
+    bool endedTheRunningProgram;   // the running program was gone right after the call
+    UINT exitCode;
+};
+std::vector<CleanUpCall> g_cleanUp;
+HANDLE g_runningProgram = nullptr;
+ImportHook* g_terminateHook = nullptr;
+ImportHook* g_removeFolderHook = nullptr;
+ImportHook* g_removeFileHook = nullptr;
+
+BOOL WINAPI WitnessTerminate(HANDLE process, UINT exitCode)
+{
+    // The handle may carry the right to terminate only: the process is known by its ending.
+    const BOOL ended = g_terminateHook->Original<decltype(&TerminateProcess)>()(process, exitCode);
+    const bool ours = ended && WaitForSingleObject(g_runningProgram, 5000) == WAIT_OBJECT_0;
+    g_cleanUp.push_back({CleanUpCall::kEndProcess, "", ours, exitCode});
+    return ended;
+}
+
+BOOL WINAPI WitnessRemoveFolder(LPCSTR path)
+{
+    g_cleanUp.push_back({CleanUpCall::kRemoveFolder, path ? path : "", false, 0});
+    return g_removeFolderHook->Original<decltype(&RemoveDirectoryA)>()(path);
+}
+
+BOOL WINAPI WitnessRemoveFile(LPCSTR path)
+{
+    g_cleanUp.push_back({CleanUpCall::kRemoveFile, path ? path : "", false, 0});
+    return g_removeFileHook->Original<decltype(&DeleteFileA)>()(path);
+}
+
+struct RunningEarlierInstallationCase {
+    const char* name;
+    bool driveRoot;   // the folder text is a drive root, "X:\"
+};
+
+class RunningEarlierInstallationTest : public WizardTest,
+                                       public ::testing::WithParamInterface<RunningEarlierInstallationCase> {};
+
+TEST_P(RunningEarlierInstallationTest, ConfirmedReinstallEndsTheProgramThenRemovesDataLibraryAndMainProgram)
+{
+    EarlierInstallation earlier;
+    ASSERT_TRUE(CopyFileA((HostPath(APPLICATION_FOLDER) + "\\ombrel.exe").c_str(),
+                          (earlier.folder / "ombrel.exe").c_str(), FALSE));
+    std::unique_ptr<test_files::MappedDrive> drive;
+    std::string folder = earlier.folder.Path();
+    if (GetParam().driveRoot) {
+        drive = std::make_unique<test_files::MappedDrive>(earlier.folder.Path(), "Uninstall.exe");
+        ASSERT_FALSE(drive->Root().empty());
+        folder = drive->Root();   // "X:\": every path below holds two backslashes after the drive
+    }
+
+    // The earlier installation's main program is running, with its window.
+    std::string commandLine = "\"" + earlier.folder / "ombrel.exe" + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION running = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &running));
+    CloseHandle(running.hThread);
+    g_runningProgram = running.hProcess;
+    ASSERT_TRUE(PumpUntil([] { return FindWindowA(nullptr, "ombrel.exe") != nullptr; }, 20000));
+
+    ChooseFolder(folder);
+    g_cleanUp.clear();
+    {
+        ImportHook terminate("KERNEL32.dll", "TerminateProcess", reinterpret_cast<void*>(&WitnessTerminate));
+        ImportHook removeFolder("KERNEL32.dll", "RemoveDirectoryA", reinterpret_cast<void*>(&WitnessRemoveFolder));
+        ImportHook removeFile("KERNEL32.dll", "DeleteFileA", reinterpret_cast<void*>(&WitnessRemoveFile));
+        g_terminateHook = &terminate;
+        g_removeFolderHook = &removeFolder;
+        g_removeFileHook = &removeFile;
+        ASSERT_TRUE(terminate.Installed() && removeFolder.Installed() && removeFile.Installed());
+        ASSERT_TRUE(ClickAndAnswer(FolderWindow::按钮EX1, "告警 :", BoxAnswer{"重新安装"}));
+        EXPECT_TRUE(PumpUntil([] { return IsLoaded(ProgressWindow::Window) && !IsLoaded(FolderWindow::Window); }));
+    }
+
+    // First the running program ends, with exit code 0.
+    ASSERT_GE(g_cleanUp.size(), 4u);
+    EXPECT_EQ(g_cleanUp[0].kind, CleanUpCall::kEndProcess);
+    EXPECT_TRUE(g_cleanUp[0].endedTheRunningProgram);
+    EXPECT_EQ(g_cleanUp[0].exitCode, 0u);
+    EXPECT_EQ(WaitForSingleObject(running.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(running.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    CloseHandle(running.hProcess);
+
+    // Then the data folder, depth first, then the library, then the main program: nothing else.
+    const std::string dataFolder = folder + "\\qelvara";
+    const size_t last = g_cleanUp.size() - 1;
+    for (size_t i = 1; i + 3 <= last; ++i)
+        EXPECT_EQ(g_cleanUp[i].path.compare(0, dataFolder.size() + 1, dataFolder + "\\"), 0) << g_cleanUp[i].path;
+    EXPECT_EQ(g_cleanUp[last - 2].kind, CleanUpCall::kRemoveFolder);
+    EXPECT_EQ(g_cleanUp[last - 2].path, dataFolder);
+    EXPECT_EQ(g_cleanUp[last - 1].kind, CleanUpCall::kRemoveFile);
+    EXPECT_EQ(g_cleanUp[last - 1].path, folder + "\\QRCodeWin32.dll");
+    EXPECT_EQ(g_cleanUp[last].kind, CleanUpCall::kRemoveFile);
+    EXPECT_EQ(g_cleanUp[last].path, folder + "\\ombrel.exe");
+    EXPECT_FALSE(testzip::Exists(earlier.folder / "qelvara"));
+    EXPECT_FALSE(testzip::Exists(earlier.folder / "QRCodeWin32.dll"));
+    EXPECT_TRUE(testzip::Exists(earlier.folder / "Uninstall.exe"));
+}
+
+const RunningEarlierInstallationCase kRunningEarlierInstallations[] = {
+    {"InAFolder", false},
+    {"AtADriveRoot", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(WhileItRuns, RunningEarlierInstallationTest, ::testing::ValuesIn(kRunningEarlierInstallations),
+                         [](const ::testing::TestParamInfo<RunningEarlierInstallationCase>& info) {
+                             return info.param.name;
+                         });
 
 // The folder dialog answered by posting its buttons, as the system dialog of class #32770.
 WPARAM g_folderDialogCommand = IDCANCEL;

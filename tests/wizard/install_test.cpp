@@ -1,7 +1,11 @@
-// The installation from ProgressWindow's next button: the whole road into a folder of the prefix,
-// the failure road on a drive that does not exist, and a cancel during the wait.
+// The installation from ProgressWindow's next button: the whole road into a folder of the prefix
+// with what the user reads on the way, the failure roads (a drive that does not exist, an extraction
+// that fails after the archive was written), and a cancel during the wait.
 #include <objbase.h>
 #include <shlobj.h>
+
+#include <cstring>
+#include <vector>
 
 #include "runtime/support_functions.h"
 #include "runtime_commands/test_files.h"
@@ -12,6 +16,53 @@ namespace {
 
 constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ombrel";
 constexpr int kInstallMilliseconds = 180000;
+constexpr char kFailureText[] = "程序安装失败！磁盘空间不足或无此磁盘，或联系技术员解决！";
+constexpr DWORD kPayloadBytes = 38442807;
+
+// One entry of the payload archive as its central directory lists it.
+struct ArchiveEntry {
+    std::string name;            // as stored: GBK, "/" between components
+    DWORD localHeaderOffset;
+    bool IsFolder() const { return !name.empty() && name.back() == '/'; }
+};
+
+// The entries of the build's payload archive, in archive order, read from the archive file itself.
+std::vector<ArchiveEntry> PayloadEntries()
+{
+    const std::string archive = testzip::ReadFileBytes(HostPath(PAYLOAD_ARCHIVE));
+    std::vector<ArchiveEntry> entries;
+    if (archive.size() < 22)
+        return entries;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(archive.data());
+    const auto word = [&](size_t at) { return static_cast<DWORD>(bytes[at] | (bytes[at + 1] << 8)); };
+    const auto dword = [&](size_t at) { return word(at) | (word(at + 2) << 16); };
+    const size_t end = archive.size() - 22;   // no archive comment
+    if (dword(end) != 0x06054B50)
+        return entries;
+    size_t at = dword(end + 16);
+    for (DWORD i = 0; i < word(end + 10) && at + 46 <= end && dword(at) == 0x02014B50; ++i) {
+        const DWORD nameLength = word(at + 28), extraLength = word(at + 30), commentLength = word(at + 32);
+        entries.push_back({archive.substr(at + 46, nameLength), dword(at + 42)});
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    return entries;
+}
+
+// Where the extraction puts an entry: the folder, a backslash, the name with backslashes.
+std::string EntryPath(const std::string& folder, const ArchiveEntry& entry)
+{
+    std::string path = folder + "\\" + entry.name;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+// The share of entries done after entry `index` of `count`, as the progress bar gets it.
+int64_t Percent(size_t index, size_t count)
+{
+    return static_cast<int64_t>(index * 100 / count);
+}
 
 using InstallTest = WizardTest;
 
@@ -122,10 +173,39 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
     testzip::TempFolder root;
     const std::string folder = root / "Program Files\\ombrel";
     ReachProgressWindow(folder);
+    const std::vector<ArchiveEntry> entries = PayloadEntries();
+    ASSERT_EQ(entries.size(), 155u);
 
+    ClearUnitWrites();
     Click(ProgressWindow::按钮EX1);
     ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
                           kInstallMilliseconds));
+
+    // What the user read on the way, as the units received it: the caption, the status texts with
+    // every entry's path in archive order (the last one stays for the closing report), and the bar
+    // at 0, 0, 1, ... 99 and then 100.
+    std::vector<std::string> statusTexts = {"正在开始安装程序......", "程序配置释放成功，正在进行解压...."};
+    std::vector<int64_t> positions;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        statusTexts.push_back(EntryPath(folder, entries[i]));
+        positions.push_back(Percent(i, entries.size()));
+    }
+    statusTexts.push_back(statusTexts.back());
+    positions.push_back(100);
+    statusTexts.insert(statusTexts.end(), {"正在写入配置文件", "安装成功！"});
+    EXPECT_EQ(TextsWritten(ProgressWindow::标签EX1, kLabelCaption), std::vector<std::string>{"安装信息："});
+    EXPECT_EQ(TextsWritten(ProgressWindow::标签EX2, kLabelCaption), statusTexts);
+    EXPECT_EQ(ValuesWritten(ProgressWindow::进度条EX1, kProgressPosition), positions);
+    EXPECT_EQ(positions[1], 0);
+    EXPECT_EQ(positions[154], 99);
+    // The buttons are disabled first, next then back; the support contact stays hidden.
+    ASSERT_GE(UnitWrites().size(), 3u);
+    EXPECT_EQ(UnitWrites()[0].unit.unitId, ProgressWindow::按钮EX1.unitId);
+    EXPECT_EQ(UnitWrites()[1].unit.unitId, ProgressWindow::按钮EX2.unitId);
+    EXPECT_EQ(ValuesWritten(ProgressWindow::按钮EX1, kButtonDisabled), std::vector<int64_t>{1});
+    EXPECT_EQ(ValuesWritten(ProgressWindow::按钮EX2, kButtonDisabled), std::vector<int64_t>{1});
+    EXPECT_TRUE(ValuesWritten(ProgressWindow::图片框EX2, kPictureVisible).empty());
+    EXPECT_TRUE(ValuesWritten(ProgressWindow::标签EX3, kLabelVisible).empty());
 
     const TreeCount tree = CountTree(folder);
     EXPECT_EQ(tree.files, 146);
@@ -180,10 +260,21 @@ TEST_F(InstallTest, IntoADriveRootWhosePathsHoldTwoBackslashes)
     ASSERT_FALSE(root.empty());
     ReachProgressWindow(root);
     EXPECT_EQ(InstallFolderText(), root);
+    const std::vector<ArchiveEntry> entries = PayloadEntries();
+    ASSERT_EQ(entries.size(), 155u);
 
+    ClearUnitWrites();
     Click(ProgressWindow::按钮EX1);
     ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
                           kInstallMilliseconds));
+    // The user reads every entry's path with the two backslashes after the drive.
+    const std::vector<std::string> texts = TextsWritten(ProgressWindow::标签EX2, kLabelCaption);
+    ASSERT_EQ(texts.size(), 2 + entries.size() + 1 + 2);
+    std::vector<std::string> paths;
+    for (const ArchiveEntry& entry : entries)
+        paths.push_back(EntryPath(root, entry));
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 2, texts.begin() + 2 + entries.size()), paths);
+    EXPECT_EQ(texts[2].substr(0, 4), root + "\\");
     const TreeCount tree = CountTree(folder.Path());
     EXPECT_EQ(tree.files, 146 + 1);
     EXPECT_EQ(tree.folders, 9);
@@ -215,6 +306,138 @@ TEST_F(InstallTest, FailureOnAMissingDriveOffersOnlyCancelAndTheContact)
     ASSERT_TRUE(ClickAndAnswer(ProgressWindow::按钮EX3, "退出", BoxAnswer{"确定"}));
     EXPECT_TRUE(PumpUntil([] { return !IsLoaded(ProgressWindow::Window); }));
 }
+
+// An extraction that fails after the archive was written: at entry `failing`, a folder stands where
+// its file should go, or its data in the written archive is damaged during the wait.
+enum class Fault { kFolderInTheWay, kDamagedData };
+
+struct ExtractionFailureCase {
+    const char* name;
+    Fault fault;
+};
+
+std::string g_archiveToDamage;
+DWORD g_damageAt = 0;
+bool g_damaged = false;
+
+// Runs inside the installation's wait, once the archive has been written whole.
+void CALLBACK DamageArchive(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    WIN32_FILE_ATTRIBUTE_DATA facts;
+    if (g_damaged || !GetFileAttributesExA(g_archiveToDamage.c_str(), GetFileExInfoStandard, &facts) ||
+        facts.nFileSizeLow != kPayloadBytes)
+        return;
+    HANDLE file = CreateFileA(g_archiveToDamage.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    // The local header's name and extra lengths lead to the entry's data; a first byte of 0xFF
+    // starts a deflate block of the reserved type, which no inflater accepts.
+    unsigned char header[30];
+    DWORD done = 0;
+    SetFilePointer(file, static_cast<LONG>(g_damageAt), nullptr, FILE_BEGIN);
+    if (ReadFile(file, header, sizeof header, &done, nullptr) && done == sizeof header) {
+        const DWORD data = g_damageAt + 30 + (header[26] | (header[27] << 8)) + (header[28] | (header[29] << 8));
+        const unsigned char damage[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        SetFilePointer(file, static_cast<LONG>(data), nullptr, FILE_BEGIN);
+        g_damaged = WriteFile(file, damage, sizeof damage, &done, nullptr) && done == sizeof damage;
+    }
+    CloseHandle(file);
+    KillTimer(nullptr, timer);
+}
+
+class ExtractionFailureTest : public WizardTest, public ::testing::WithParamInterface<ExtractionFailureCase> {};
+
+TEST_P(ExtractionFailureTest, ShowsTheFailureKeepsWhatWasWrittenAndOffersTheContact)
+{
+    const std::vector<ArchiveEntry> entries = PayloadEntries();
+    ASSERT_EQ(entries.size(), 155u);
+    // The first file entry past the archive's middle.
+    size_t failing = entries.size() / 2;
+    while (failing < entries.size() && entries[failing].IsFolder())
+        ++failing;
+    ASSERT_LT(failing, entries.size());
+
+    testzip::TempFolder folder;
+    ReachProgressWindow(folder.Path());
+    const std::string archive = folder / "ombrel.zip";
+    const std::string blocked = EntryPath(folder.Path(), entries[failing]);
+    g_damaged = false;
+    if (GetParam().fault == Fault::kFolderInTheWay) {
+        ASSERT_EQ(SHCreateDirectoryExA(nullptr, blocked.c_str(), nullptr), ERROR_SUCCESS);
+    } else {
+        g_archiveToDamage = archive;
+        g_damageAt = entries[failing].localHeaderOffset;
+        SetTimer(nullptr, 0, 100, DamageArchive);
+    }
+
+    ClearUnitWrites();
+    Click(ProgressWindow::按钮EX1);
+    ASSERT_TRUE(PumpUntil([] { return ReadInteger(ProgressWindow::图片框EX2, kPictureVisible) == 1; },
+                          kInstallMilliseconds));
+    PumpFor(200);
+    if (GetParam().fault == Fault::kDamagedData) {
+        ASSERT_TRUE(g_damaged);
+    }
+
+    // The failure text after the paths of the entries extracted before; the support contact shown;
+    // next and back disabled; the bar at 100.
+    const std::vector<std::string> texts = TextsWritten(ProgressWindow::标签EX2, kLabelCaption);
+    ASSERT_GE(texts.size(), failing + 3);
+    EXPECT_EQ(texts[0], "正在开始安装程序......");
+    EXPECT_EQ(texts[1], "程序配置释放成功，正在进行解压....");
+    for (size_t i = 0; i < failing; ++i)
+        EXPECT_EQ(texts[2 + i], EntryPath(folder.Path(), entries[i]));
+    EXPECT_EQ(texts.back(), kFailureText);
+    EXPECT_EQ(ReadText(ProgressWindow::标签EX2, kLabelCaption), kFailureText);
+    EXPECT_EQ(ReadText(ProgressWindow::标签EX1, kLabelCaption), "安装信息：");
+    EXPECT_EQ(ReadInteger(ProgressWindow::图片框EX2, kPictureVisible), 1);
+    EXPECT_EQ(ReadInteger(ProgressWindow::标签EX3, kLabelVisible), 1);
+    EXPECT_EQ(ReadInteger(ProgressWindow::按钮EX1, kButtonDisabled), 1);
+    EXPECT_EQ(ReadInteger(ProgressWindow::按钮EX2, kButtonDisabled), 1);
+    EXPECT_EQ(ReadInteger(ProgressWindow::进度条EX1, kProgressPosition), 100);
+    const std::vector<int64_t> positions = ValuesWritten(ProgressWindow::进度条EX1, kProgressPosition);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.back(), 100);
+
+    // The archive and every entry extracted before the failure stay on disk.
+    EXPECT_TRUE(testzip::Exists(archive));
+    for (size_t i = 0; i < failing; ++i)
+        EXPECT_TRUE(testzip::Exists(EntryPath(folder.Path(), entries[i]))) << entries[i].name;
+    EXPECT_FALSE(testzip::Exists(EntryPath(folder.Path(), entries[failing + 1])));
+
+    // The contact picture's press hands the contact link to the shell.
+    ClearShellExecuteCalls();
+    Click(ProgressWindow::图片框EX2, Press::kDownOnly);
+    ASSERT_TRUE(PumpUntil([] { return !ShellExecuteCalls().empty(); }));
+    Click(ProgressWindow::图片框EX2, Press::kUpOnly);
+    const ShellExecuteCall& call = ShellExecuteCalls()[0];
+    EXPECT_EQ(call.owner, nullptr);
+    EXPECT_EQ(call.verb, "open");
+    EXPECT_EQ(call.file, "tencent://message/?uin=" WIZARD_CONTACT_ACCOUNT "&Site=" WIZARD_CONTACT_SITE "&Menu=yes");
+    EXPECT_FALSE(call.nullParameters);
+    EXPECT_EQ(call.parameters, "");
+    EXPECT_FALSE(call.nullDirectory);
+    EXPECT_EQ(call.directory, "");
+    EXPECT_EQ(call.show, SW_SHOWNORMAL);
+
+    // Back stays disabled; quitting ends the window and undoes nothing.
+    Click(ProgressWindow::按钮EX2);
+    PumpFor(300);
+    EXPECT_TRUE(IsLoaded(ProgressWindow::Window));
+    ASSERT_TRUE(ClickAndAnswer(ProgressWindow::按钮EX3, "退出", BoxAnswer{"确定"}));
+    EXPECT_TRUE(PumpUntil([] { return !IsLoaded(ProgressWindow::Window); }));
+    EXPECT_TRUE(testzip::Exists(archive));
+    EXPECT_TRUE(testzip::Exists(EntryPath(folder.Path(), entries[failing - 1])));
+}
+
+const ExtractionFailureCase kExtractionFailures[] = {
+    {"FolderInTheWayOfAFile", Fault::kFolderInTheWay},
+    {"DamagedEntryData", Fault::kDamagedData},
+};
+
+INSTANTIATE_TEST_SUITE_P(AfterTheArchiveWasWritten, ExtractionFailureTest, ::testing::ValuesIn(kExtractionFailures),
+                         [](const ::testing::TestParamInfo<ExtractionFailureCase>& info) { return info.param.name; });
 
 TEST_F(InstallTest, CancelDuringTheWaitStopsTheInstallationAndRemovesTheArchive)
 {

@@ -7,11 +7,7 @@ namespace {
 // The Unix path of the built program, as Wine shows it on drive Z:.
 std::string SetupProgramPath()
 {
-    std::string path = "Z:" + std::string(SETUP_PROGRAM);
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
+    return HostPath(SETUP_PROGRAM);
 }
 
 struct ProcessWindowSearch {

@@ -1,5 +1,15 @@
 #include "wizard_test_support.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "designed_windows.h"
+#include "import_hook.h"
+#include "kit/kit_unit.h"
+#include "kit/skin_kit.h"
 #include "runtime/runtime_host.h"
 #include "runtime/window_description.h"
 
@@ -9,18 +19,138 @@ namespace {
 constexpr int32_t kWizardWindowIds[] = {StartWindow::kId, LicenceWindow::kId, FolderWindow::kId,
                                         ProgressWindow::kId, FinishWindow::kId};
 
-const UnitDescription* FindUnit(UnitRef unit)
+// ---- Property writes, seen where the runtime hands them to a unit of the kit
+
+std::vector<UnitWrite> g_writes;
+
+template <size_t Type>
+int32_t RecordingWrite(CWnd* object, int32_t property, ArgumentRecord* value, RuntimeWord* feedback)
 {
-    for (int32_t w = 0; w < WizardProgram.windowCount; ++w) {
-        const WindowDescription& window = *WizardProgram.windows[w];
-        if (window.windowId != unit.windowId)
-            continue;
-        for (int32_t u = 0; u < window.unitCount; ++u)
-            if (window.units[u].unitId == unit.unitId)
-                return &window.units[u];
+    auto original = reinterpret_cast<WritePropertyRoutine>(
+        kSkinKitLibrary.unitTypes[Type].getInterface(kUnitWriteProperty));
+    if (auto* unit = dynamic_cast<kit::KitUnit*>(object); unit && value) {
+        UnitWrite write{{unit->WindowId(), unit->UnitId()}, property, value->typeCode == kTypeText, {}, 0};
+        if (write.isText)
+            write.text = value->valueLow ? reinterpret_cast<const char*>(value->valueLow) : "";
+        else
+            write.value = static_cast<int64_t>((static_cast<uint64_t>(value->valueHigh) << 32) |
+                                               static_cast<uint32_t>(value->valueLow));
+        g_writes.push_back(write);
     }
-    return nullptr;
+    return original(object, property, value, feedback);
 }
+
+template <size_t Type>
+void* ObservedInterface(int32_t number)
+{
+    if (number == kUnitWriteProperty)
+        return reinterpret_cast<void*>(&RecordingWrite<Type>);
+    return kSkinKitLibrary.unitTypes[Type].getInterface(number);
+}
+
+constexpr size_t kKitTypeCount = 7;
+
+template <size_t... Types>
+std::array<UnitTypeRecord, kKitTypeCount> ObservedTypes(std::index_sequence<Types...>)
+{
+    std::array<UnitTypeRecord, kKitTypeCount> types = {kSkinKitLibrary.unitTypes[Types]...};
+    ((types[Types].getInterface = &ObservedInterface<Types>), ...);
+    return types;
+}
+
+// The wizard as the runtime runs it, with the kit's unit types seen through RecordingWrite.
+const ProgramDefinition& ObservedWizard()
+{
+    static const std::array<UnitTypeRecord, kKitTypeCount> types = [] {
+        EXPECT_EQ(kSkinKitLibrary.unitTypeCount, static_cast<int32_t>(kKitTypeCount));
+        return ObservedTypes(std::make_index_sequence<kKitTypeCount>());
+    }();
+    static const LibraryInfoRecord kit = [] {
+        LibraryInfoRecord record = kSkinKitLibrary;
+        record.unitTypes = types.data();
+        return record;
+    }();
+    static std::vector<const LibraryInfoRecord*> libraries(WizardProgram.libraries,
+                                                           WizardProgram.libraries + WizardProgram.libraryCount);
+    std::replace(libraries.begin(), libraries.end(), &kSkinKitLibrary, &kit);
+    static const ProgramDefinition program = {WizardProgram.windows, WizardProgram.windowCount, libraries.data(),
+                                              WizardProgram.libraryCount, WizardProgram.start};
+    return program;
+}
+
+// ---- What reaches the screen: the surfaces presented to layered windows and the texts drawn on them
+
+std::vector<std::string> g_textsDrawn;   // since the last presentation
+std::map<HWND, PresentedFrame> g_frames;
+ImportHook* g_drawTextHook = nullptr;
+ImportHook* g_presentHook = nullptr;
+
+int WINAPI WitnessDrawText(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format)
+{
+    if (!(format & DT_CALCRECT) && text)
+        g_textsDrawn.emplace_back(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length));
+    return g_drawTextHook->Original<decltype(&DrawTextA)>()(dc, text, length, rect, format);
+}
+
+BOOL WINAPI WitnessPresent(HWND window, HDC screen, POINT* place, SIZE* size, HDC source, POINT* sourcePlace,
+                           COLORREF key, BLENDFUNCTION* blend, DWORD flags)
+{
+    PresentedFrame frame;
+    frame.texts = std::move(g_textsDrawn);
+    g_textsDrawn.clear();
+    // The source bitmap's pixels, top row first, as GDI hands them out.
+    HGDIOBJ bitmap = source ? GetCurrentObject(source, OBJ_BITMAP) : nullptr;
+    if (size && bitmap && size->cx > 0 && size->cy > 0) {
+        GdiFlush();
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = size->cx;
+        info.bmiHeader.biHeight = -size->cy;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        frame.pixels.resize(static_cast<size_t>(size->cx) * size->cy);
+        if (GetDIBits(source, static_cast<HBITMAP>(bitmap), 0, static_cast<UINT>(size->cy), frame.pixels.data(),
+                      &info, DIB_RGB_COLORS) == size->cy)
+            frame.size = *size;
+        else
+            frame.pixels.clear();
+    }
+    g_frames[window] = std::move(frame);
+    return g_presentHook->Original<decltype(&UpdateLayeredWindow)>()(window, screen, place, size, source,
+                                                                     sourcePlace, key, blend, flags);
+}
+
+// ---- The shell, bound by name at run time: GetProcAddress hands out a recorder for ShellExecuteA
+
+std::vector<ShellExecuteCall> g_shellExecuteCalls;
+ImportHook* g_bindHook = nullptr;
+
+std::string TextOrEmpty(const char* text)
+{
+    return text ? text : "";
+}
+
+HINSTANCE WINAPI WitnessShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                                     INT show)
+{
+    g_shellExecuteCalls.push_back({owner, TextOrEmpty(verb), TextOrEmpty(file), TextOrEmpty(parameters),
+                                   TextOrEmpty(directory), parameters == nullptr, directory == nullptr, show});
+    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));   // above 32: success
+}
+
+FARPROC WINAPI WitnessBind(HMODULE module, LPCSTR name)
+{
+    FARPROC found = g_bindHook->Original<decltype(&GetProcAddress)>()(module, name);
+    char moduleName[MAX_PATH] = {};
+    if (found && HIWORD(reinterpret_cast<ULONG_PTR>(name)) && std::strcmp(name, "ShellExecuteA") == 0 &&
+        GetModuleFileNameA(module, moduleName, sizeof moduleName) &&
+        std::strstr(CharLowerA(moduleName), "shell32.dll"))
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&WitnessShellExecute));
+    return found;
+}
+
+// ---- The message box driver
 
 struct BoxDriver {
     const char* title = nullptr;
@@ -30,6 +160,40 @@ struct BoxDriver {
     UINT_PTR timer = 0;
 };
 BoxDriver g_driver;
+ShownBox g_lastBox;
+
+ShownBox LookAtBox(HWND box)
+{
+    ShownBox shown;
+    char text[512] = {};
+    GetWindowTextA(box, text, sizeof text);
+    shown.title = text;
+    RECT place = {};
+    GetWindowRect(box, &place);
+    shown.size = {place.right - place.left, place.bottom - place.top};
+    std::vector<std::pair<LONG, std::string>> captions;
+    for (HWND button = FindWindowExA(box, nullptr, "SkinKitBoxButton", nullptr); button;
+         button = FindWindowExA(box, button, "SkinKitBoxButton", nullptr)) {
+        RECT buttonPlace = {};
+        GetWindowRect(button, &buttonPlace);
+        GetWindowTextA(button, text, sizeof text);
+        captions.emplace_back(buttonPlace.left, text);
+    }
+    std::sort(captions.begin(), captions.end());
+    for (const auto& caption : captions)
+        shown.captions.push_back(caption.second);
+    shown.bigIcon = reinterpret_cast<HICON>(SendMessageA(box, WM_GETICON, ICON_BIG, 0));
+    shown.smallIcon = reinterpret_cast<HICON>(SendMessageA(box, WM_GETICON, ICON_SMALL, 0));
+    if (shown.bigIcon)
+        shown.iconPixels = IconPixels(shown.bigIcon);
+    auto frame = g_frames.find(box);
+    if (frame != g_frames.end()) {
+        shown.textsDrawn = frame->second.texts;
+        if (frame->second.size.cx == shown.size.cx && frame->second.size.cy == shown.size.cy)
+            shown.surface = frame->second.pixels;
+    }
+    return shown;
+}
 
 // Runs on a thread timer, so inside whichever message loop is running: the box's own one.
 void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD)
@@ -39,6 +203,7 @@ void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD)
     HWND box = FindWindowA("SkinKitMessageBox", g_driver.title);
     if (!box || !IsWindowVisible(box))
         return;
+    g_lastBox = LookAtBox(box);
     g_driver.armed = false;
     KillTimer(nullptr, g_driver.timer);
     g_driver.timer = 0;
@@ -74,6 +239,44 @@ bool AnyBoxOpen()
     return FindWindowA("SkinKitMessageBox", nullptr) != nullptr;
 }
 
+BOOL CALLBACK TakeShownBox(HWND window, LPARAM found)
+{
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, "SkinKitMessageBox") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// A prompt that no driver is armed for would hold the test in its modal loop for ever: after a few
+// seconds it is closed and the test fails.
+void CALLBACK CloseUnexpectedBox(HWND, UINT, UINT_PTR, DWORD)
+{
+    static HWND seen = nullptr;
+    static DWORD since = 0;
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), TakeShownBox, reinterpret_cast<LPARAM>(&box));
+    char title[256] = {};
+    if (box)
+        GetWindowTextA(box, title, sizeof title);
+    const bool expected = g_driver.armed && (!g_driver.title || std::strcmp(title, g_driver.title) == 0);
+    if (!box || expected) {
+        seen = nullptr;
+        return;
+    }
+    if (box != seen) {
+        seen = box;
+        since = GetTickCount();
+        return;
+    }
+    if (GetTickCount() - since < 3000)
+        return;
+    ADD_FAILURE() << "a prompt opened that the test did not expect: " << title;
+    PostMessageA(box, WM_CLOSE, 0, 0);
+    seen = nullptr;
+}
+
 }  // namespace
 
 bool IsLoaded(UnitRef window)
@@ -99,16 +302,100 @@ std::string InstallFolderText()
     return InstallFolder ? InstallFolder : "";
 }
 
-void Click(UnitRef control)
+std::string HostPath(const char* unixPath)
 {
-    const UnitDescription* unit = FindUnit(control);
-    ASSERT_NE(unit, nullptr);
+    std::string path = "Z:" + std::string(unixPath);
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+void Click(UnitRef control, Press press)
+{
+    const DesignedControl& designed = Designed(control);
     HWND window = ProgramWindowHandle(control.windowId);
     ASSERT_NE(window, nullptr);
-    const LPARAM at = MAKELPARAM(unit->left + unit->width / 2, unit->top + unit->height / 2);
-    PostMessageA(window, WM_MOUSEMOVE, 0, at);
-    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(window, WM_LBUTTONUP, 0, at);
+    const LPARAM at = MAKELPARAM(designed.left + designed.width / 2, designed.top + designed.height / 2);
+    PostMessageA(window, WM_MOUSEMOVE, press == Press::kUpOnly ? MK_LBUTTON : 0, at);
+    if (press != Press::kUpOnly)
+        PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    if (press != Press::kDownOnly)
+        PostMessageA(window, WM_LBUTTONUP, 0, at);
+}
+
+const std::vector<UnitWrite>& UnitWrites()
+{
+    return g_writes;
+}
+
+void ClearUnitWrites()
+{
+    g_writes.clear();
+}
+
+std::vector<std::string> TextsWritten(UnitRef unit, int32_t property)
+{
+    std::vector<std::string> texts;
+    for (const UnitWrite& write : g_writes)
+        if (write.unit.windowId == unit.windowId && write.unit.unitId == unit.unitId && write.property == property)
+            texts.push_back(write.text);
+    return texts;
+}
+
+std::vector<int64_t> ValuesWritten(UnitRef unit, int32_t property)
+{
+    std::vector<int64_t> values;
+    for (const UnitWrite& write : g_writes)
+        if (write.unit.windowId == unit.windowId && write.unit.unitId == unit.unitId && write.property == property)
+            values.push_back(write.value);
+    return values;
+}
+
+PresentedFrame LastPresented(HWND window)
+{
+    auto found = g_frames.find(window);
+    return found != g_frames.end() ? found->second : PresentedFrame{};
+}
+
+const std::vector<ShellExecuteCall>& ShellExecuteCalls()
+{
+    return g_shellExecuteCalls;
+}
+
+void ClearShellExecuteCalls()
+{
+    g_shellExecuteCalls.clear();
+}
+
+const ShownBox& LastShownBox()
+{
+    return g_lastBox;
+}
+
+std::vector<uint32_t> IconPixels(HICON icon)
+{
+    std::vector<uint32_t> pixels;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap) {
+        HGDIOBJ previous = SelectObject(dc, bitmap);
+        if (DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL)) {
+            GdiFlush();
+            pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + 32 * 32);
+        }
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+    return pixels;
 }
 
 bool PumpUntil(const std::function<bool()>& done, int milliseconds)
@@ -139,6 +426,7 @@ void AnswerNextBox(const char* title, BoxAnswer answer)
     if (g_driver.timer)
         KillTimer(nullptr, g_driver.timer);
     g_driver = BoxDriver{title, answer, true, false, 0};
+    g_lastBox = ShownBox{};
     g_driver.timer = SetTimer(nullptr, 0, 50, DriveBox);
 }
 
@@ -175,8 +463,13 @@ void WizardTest::SetUpTestSuite()
     if (started)
         return;
     started = true;
-    SetRuntimeProgram(WizardProgram);
+    SetRuntimeProgram(ObservedWizard());
+    g_drawTextHook = new ImportHook("USER32.dll", "DrawTextA", reinterpret_cast<void*>(&WitnessDrawText));
+    g_presentHook = new ImportHook("USER32.dll", "UpdateLayeredWindow", reinterpret_cast<void*>(&WitnessPresent));
+    g_bindHook = new ImportHook("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WitnessBind));
+    ASSERT_TRUE(g_drawTextHook->Installed() && g_presentHook->Installed() && g_bindHook->Installed());
     RuntimeStartup();
+    SetTimer(nullptr, 0, 250, CloseUnexpectedBox);
 }
 
 void WizardTest::TearDown()

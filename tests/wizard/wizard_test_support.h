@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,28 @@ bool IsLoaded(UnitRef window);
 int32_t ReadInteger(UnitRef unit, int32_t propertyNumber);
 std::string ReadText(UnitRef unit, int32_t propertyNumber);
 std::string InstallFolderText();
+// A path of the build machine as Wine shows it on drive Z:.
+std::string HostPath(const char* unixPath);
 
-// Posts a left click at the middle of the control's place on its window.
-void Click(UnitRef control);
+// Posts a left click at the middle of the control's designed place (designed_windows.h) on its
+// window; the button goes down and up, or only down or only up.
+enum class Press { kClick, kDownOnly, kUpOnly };
+void Click(UnitRef control, Press press = Press::kClick);
+
+// A write that the program made to a property of one of the kit's units through the runtime, as the
+// unit received it. Every such write of the test program is recorded.
+struct UnitWrite {
+    UnitRef unit;
+    int32_t property;
+    bool isText;
+    std::string text;   // a text written
+    int64_t value;      // a number or logical written
+};
+const std::vector<UnitWrite>& UnitWrites();
+void ClearUnitWrites();
+// The texts, or the numbers, written to one property of one unit since the last ClearUnitWrites.
+std::vector<std::string> TextsWritten(UnitRef unit, int32_t property);
+std::vector<int64_t> ValuesWritten(UnitRef unit, int32_t property);
 // Dispatches this thread's messages until `done` holds or `milliseconds` have passed; the result
 // of `done` at the end.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
@@ -37,10 +57,45 @@ struct BoxAnswer {
 };
 constexpr BoxAnswer kCloseBox{nullptr};
 
-// Arms a driver for the next message box titled `title`; it answers from inside the box's loop.
+// Arms a driver for the next message box titled `title` (null: any title); it answers from inside
+// the box's loop.
 void AnswerNextBox(const char* title, BoxAnswer answer);
 // True once the armed driver has answered.
 bool BoxWasAnswered();
+
+// A message box as the driver found it on the screen, before it answered.
+struct ShownBox {
+    std::string title;                   // the box window's text
+    std::vector<std::string> captions;   // caption buttons from left to right
+    SIZE size = {};                      // the box window's size
+    HICON bigIcon = nullptr, smallIcon = nullptr;   // the window icons, as the box holds them
+    std::vector<uint32_t> iconPixels;    // the big icon drawn onto a clear 32 x 32 bitmap; empty: none
+    std::vector<std::string> textsDrawn; // every text drawn onto the box's last presented surface
+    std::vector<uint32_t> surface;       // that surface, premultiplied 0xAARRGGBB, top row first
+};
+// The box that the driver answered last.
+const ShownBox& LastShownBox();
+
+// The surface last presented to a layered window, with the texts drawn onto it (empty when none).
+struct PresentedFrame {
+    std::vector<std::string> texts;
+    std::vector<uint32_t> pixels;   // premultiplied 0xAARRGGBB, top row first
+    SIZE size = {};
+};
+PresentedFrame LastPresented(HWND window);
+
+// Every ShellExecuteA call of the program; none of them reaches the shell.
+struct ShellExecuteCall {
+    HWND owner;
+    std::string verb, file, parameters, directory;
+    bool nullParameters, nullDirectory;
+    INT show;
+};
+const std::vector<ShellExecuteCall>& ShellExecuteCalls();
+void ClearShellExecuteCalls();
+
+// Draws `icon` onto a clear 32 x 32 bitmap: premultiplied 0xAARRGGBB, top row first.
+std::vector<uint32_t> IconPixels(HICON icon);
 
 // Clicks `control` (which opens a message box titled `title`), answers the box and waits until the
 // box is gone and its handler has returned. False when no such box appeared.
