@@ -194,8 +194,12 @@ TEST_P(RunningEarlierInstallationTest, ConfirmedReinstallEndsTheProgramThenRemov
     EXPECT_EQ(exitCode, 0u);
     CloseHandle(running.hProcess);
 
-    // Then the data folder, depth first, then the library, then the main program: nothing else.
-    const std::string dataFolder = folder + "\\qelvara";
+    // Then the data folder, depth first, then the library, then the main program: nothing else. The
+    // folder-tree delete works on the resolved path (at a drive root the two backslashes become one);
+    // the two files are removed by the paths as built.
+    char resolved[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA((folder + "\\qelvara").c_str(), MAX_PATH, resolved, nullptr), 0u);
+    const std::string dataFolder = resolved;
     const size_t last = g_cleanUp.size() - 1;
     for (size_t i = 1; i + 3 <= last; ++i)
         EXPECT_EQ(g_cleanUp[i].path.compare(0, dataFolder.size() + 1, dataFolder + "\\"), 0) << g_cleanUp[i].path;
