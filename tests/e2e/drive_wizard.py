@@ -10,6 +10,9 @@ descriptions; every window stands centred on the screen. Screenshots of each win
            shortcuts, the uninstall registration, ombrel.exe's window and exit code 0.
   cancel   start -> licence (tick, next) -> folder -> back -> licence -> quit, prompt confirmed;
            exit code 0.
+  alt_f4   start -> licence (tick, next) -> folder, a click into the folder box, Alt+F4: the key
+           closes the window as it does with the focus on the window itself (the wizard ends with
+           exit code 0), and nothing is installed into the root of the folder's drive.
 
 The loader is --wine (default: $WINE, else 64-bit Wine); the prefix copied is --prefix (default:
 $WINEPREFIX_TEMPLATE, else $WINEPREFIX), a prefix made by scripts/wine-prefix.sh.
@@ -41,6 +44,7 @@ LICENCE_NEXT = (424, 328, 88, 32)
 LICENCE_QUIT = (520, 328, 88, 32)
 FOLDER_BACK = (328, 328, 88, 32)
 FOLDER_NEXT = (424, 328, 88, 32)
+FOLDER_BOX = (93, 281, 419, 25)
 PROGRESS_NEXT = (432, 327, 88, 32)
 PROGRESS_STATUS = (87, 278, 520, 46)
 FINISH_BUTTON = (275, 320, 109, 35)
@@ -240,11 +244,11 @@ class Run:
         self.display.click(LICENCE_NEXT)
         self.wait_page("folder")
 
-    def finish(self):
+    def finish(self, after=""):
         try:
             output, _ = self.program.communicate(timeout=self.timeout)
         except subprocess.TimeoutExpired:
-            raise Failure("the program did not end")
+            raise Failure("the program did not end" + after)
         if output.strip():
             print(output.decode("utf-8", "replace"), flush=True)
         if self.program.returncode != 0:
@@ -288,6 +292,23 @@ class Run:
         remaining = self.display.pages()
         if remaining:
             raise Failure("wizard windows remain after the program ended: %s" % remaining)
+
+    def alt_f4(self):
+        self.start()
+        self.display.click(FOLDER_BOX)
+        time.sleep(1)
+        self.display.xdotool("key", "alt+F4")
+        self.timeout = min(self.timeout, 60)
+        self.finish(" after Alt+F4 in the folder box")
+        remaining = self.display.pages()
+        if remaining:
+            raise Failure("wizard windows remain after the program ended: %s" % remaining)
+        # The folder box holds "D:\Program Files\ombrel"; an empty folder text would put the archive
+        # and the application into D:\.
+        root = Path(self.prefix.path) / "drive_d"
+        installed = [name for name in ("ombrel.zip", "ombrel.exe", "qelvara") if (root / name).exists()]
+        if installed:
+            raise Failure("installed into the drive root: %s" % installed)
 
 
 def archive_entries(archive):
@@ -349,7 +370,7 @@ def check_installation(prefix, archive, timeout):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("run", choices=["install", "cancel"])
+    parser.add_argument("run", choices=["install", "cancel", "alt_f4"])
     parser.add_argument("--program", required=True, help="setup.exe")
     parser.add_argument("--helper", required=True, help="window_rect.exe of the same build")
     parser.add_argument("--archive", required=True, help="the build's ombrel.zip")
