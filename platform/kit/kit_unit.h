@@ -80,11 +80,22 @@ public:
     static KitHost* Attach(HWND window);
 
     void SetSkin(WindowSkinUnit* skin);
-    // Coalesces redraws into one posted message.
+    // A change on a shown window is drawn at once, so that it reaches the screen also while no
+    // messages are processed. While changes come fast, frames are spaced out: a change that comes
+    // too soon after a frame waits for the next change after the pause or for one posted redraw,
+    // whichever comes first.
     void RequestRedraw();
     // Draws the background and every visible unit and presents them (only while a skin exists).
     void RenderNow();
     const SkinSurface& Surface() const { return surface_; }
+    // Frames presented so far.
+    unsigned FramesDrawn() const { return framesDrawn_; }
+
+    // The pause after a frame: at least kMinimumPause, and kPausePerFrameTime times the frame's
+    // own time, so that frames take at most about a twentieth of the time of the work that
+    // changes the units.
+    static constexpr double kMinimumPause = 30;   // milliseconds
+    static constexpr double kPausePerFrameTime = 19;
 
 private:
     explicit KitHost(HWND window);
@@ -95,6 +106,9 @@ private:
     WNDPROC previous_ = nullptr;
     WindowSkinUnit* skin_ = nullptr;
     bool redrawPending_ = false;
+    double lastFrameEnd_ = 0;    // milliseconds of SteadyMilliseconds
+    double lastFrameTime_ = 0;
+    unsigned framesDrawn_ = 0;
     SkinSurface surface_;
 };
 
