@@ -91,13 +91,13 @@ public:
     // Frames presented so far.
     unsigned FramesDrawn() const { return framesDrawn_; }
 
+private:
     // The pause after a frame: at least kMinimumPause, and kPausePerFrameTime times the frame's
     // own time, so that frames take at most about a twentieth of the time of the work that
     // changes the units.
     static constexpr double kMinimumPause = 30;   // milliseconds
     static constexpr double kPausePerFrameTime = 19;
 
-private:
     explicit KitHost(HWND window);
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void NotifyUnitsOfPlacement();
