@@ -10,6 +10,11 @@ descriptions; every window stands centred on the screen. Screenshots of each win
            shortcuts, the uninstall registration, ombrel.exe's window and exit code 0.
   cancel   start -> licence (tick, next) -> folder -> back -> licence -> quit, prompt confirmed;
            exit code 0.
+  extraction_progress
+           with a program that carries an archive of many small entries (--program, --archive):
+           start -> licence -> folder -> progress (next); while the extraction runs, the screen shows
+           an entry's path in the status label and the progress bar past 0 (a screenshot of it), and
+           both move on; then finish, exit code 0.
   alt_f4   start -> licence (tick, next) -> folder, a click into the folder box, Alt+F4: the key
            closes the window as it does with the focus on the window itself (the wizard ends with
            exit code 0), and nothing is installed into the root of the folder's drive.
@@ -47,6 +52,7 @@ FOLDER_NEXT = (424, 328, 88, 32)
 FOLDER_BOX = (93, 281, 419, 25)
 PROGRESS_NEXT = (432, 327, 88, 32)
 PROGRESS_STATUS = (87, 278, 520, 46)
+PROGRESS_BAR = (16, 232, 592, 25)
 FINISH_BUTTON = (275, 320, 109, 35)
 
 
@@ -293,6 +299,41 @@ class Run:
         if remaining:
             raise Failure("wizard windows remain after the program ended: %s" % remaining)
 
+    def extraction_progress(self):
+        folder = installed_folder(self.prefix.path)
+        archive = folder / "ombrel.zip"
+        self.start()
+        self.display.click(FOLDER_NEXT)
+        self.wait_page("progress")
+        bar_at_zero = self.display.region(PROGRESS_BAR)
+        self.display.click(PROGRESS_NEXT)
+        # The 5 s wait: the archive is written, nothing is extracted yet.
+        wait_for("the archive to be written", lambda: archive.is_file() and not (folder / "qelvara").exists(),
+                 self.timeout, 0.1)
+        time.sleep(1)
+        status_before = self.display.region(PROGRESS_STATUS)
+        wait_for("the first extracted entry", lambda: (folder / "qelvara").exists(), self.timeout, 0.1)
+
+        samples = []
+        for number in range(2):
+            time.sleep(2)
+            samples.append((self.display.region(PROGRESS_STATUS), self.display.region(PROGRESS_BAR)))
+            if number == 0:
+                self.shot("progress-extracting")
+            # The archive goes right after the extraction: still there, the sample came from within it.
+            if not archive.is_file():
+                raise Failure("the extraction ended before the screen was sampled; make the archive larger")
+        for status, bar in samples:
+            if status == status_before:
+                raise Failure("during the extraction the status label still shows the text of the wait")
+            if bar == bar_at_zero:
+                raise Failure("during the extraction the progress bar still stands at 0")
+        if samples[0] == samples[1]:
+            raise Failure("the status label and the progress bar did not move on during the extraction")
+        self.wait_page("finish")
+        self.display.click(FINISH_BUTTON)
+        self.finish()
+
     def alt_f4(self):
         self.start()
         self.display.click(FOLDER_BOX)
@@ -370,7 +411,7 @@ def check_installation(prefix, archive, timeout):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("run", choices=["install", "cancel", "alt_f4"])
+    parser.add_argument("run", choices=["install", "cancel", "extraction_progress", "alt_f4"])
     parser.add_argument("--program", required=True, help="setup.exe")
     parser.add_argument("--helper", required=True, help="window_rect.exe of the same build")
     parser.add_argument("--archive", required=True, help="the build's ombrel.zip")
