@@ -175,7 +175,7 @@ void KitHost::RequestRedraw()
         return;
     // A long run of work without messages (the extraction, which writes progress after every entry)
     // must still show its changes, but a frame for every one of its writes would slow it down.
-    const double pause = std::max(kMinimumPause, kPausePerFrameTime * lastFrameTime_);
+    const double pause = std::clamp(kPausePerFrameTime * lastFrameTime_, kMinimumPause, kMaximumPause);
     if (IsWindowVisible(window_) && SteadyMilliseconds() - lastFrameEnd_ >= pause) {
         RenderNow();
         return;

@@ -92,11 +92,13 @@ public:
     unsigned FramesDrawn() const { return framesDrawn_; }
 
 private:
-    // The pause after a frame: at least kMinimumPause, and kPausePerFrameTime times the frame's
-    // own time, so that frames take at most about a twentieth of the time of the work that
-    // changes the units.
-    static constexpr double kMinimumPause = 30;   // milliseconds
-    static constexpr double kPausePerFrameTime = 19;
+    // The pause after a frame, in milliseconds: kPausePerFrameTime times the frame's own time, so
+    // that frames take at most about a fiftieth of the time of work that changes the units without
+    // a break (a frame of the whole window costs 10 to 20 ms under Wine), but no less than
+    // kMinimumPause and no more than kMaximumPause, so that progress still moves every second.
+    static constexpr double kPausePerFrameTime = 49;
+    static constexpr double kMinimumPause = 30;
+    static constexpr double kMaximumPause = 1000;
 
     explicit KitHost(HWND window);
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

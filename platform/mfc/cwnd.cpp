@@ -121,8 +121,8 @@ LRESULT CALLBACK CWnd::RouteMessage(HWND window, UINT message, WPARAM wParam, LP
     g_current = {message, wParam, lParam};
     LRESULT result = object->WindowProc(message, wParam, lParam);
     g_current = outer;
-    // Any message may have destroyed the window and deleted the object by now; only the window's
-    // last message still finds the object, which ends it.
+    // Any other message may have destroyed the window, and deleted the object, by now: nothing
+    // touches the object after it. The window's last message is what ends the object.
     if (message == WM_NCDESTROY) {
         RemovePropA(window, kObjectProperty);
         object->m_hWnd = nullptr;

@@ -226,12 +226,12 @@ TEST_F(ShownWindowTest, WritesReachTheWindowWithoutMessages)
 {
     ASSERT_EQ(TextPixels(), 0);
     ASSERT_EQ(BarStart(), kGrey);
-    // Each write comes after a quiet second (no messages processed meanwhile), as the first change
-    // after a pause of the work does.
-    Sleep(1000);
+    // However slow the frames, a change is drawn at once when the last frame is a second old; no
+    // messages are processed meanwhile.
+    Sleep(1100);
     WriteProperty(kKitLabel, status_, kLabelCaption, TextArgumentOf("D:\\Program Files\\ombrel\\qelvara\\"));
     EXPECT_GT(TextPixels(), 0);
-    Sleep(1000);
+    Sleep(1100);
     WriteProperty(kKitProgressbar, bar_, kProgressPosition, IntegerArgument(50));
     EXPECT_EQ(BarStart(), kGreen);
 }
