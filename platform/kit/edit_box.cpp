@@ -9,11 +9,11 @@ namespace {
 
 const char kEditPopupClass[] = "SkinKitEditPopup";
 
-const char* EditPopupClass()
+const char* EditPopupClass(WNDPROC procedure)
 {
-    static const bool registered = [] {
+    static const bool registered = [procedure] {
         WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpfnWndProc = procedure;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -32,7 +32,7 @@ bool EditboxUnit::WriteProperty(int32_t number, const ArgumentRecord& value)
         if (edit_)
             SetWindowTextA(edit_, TextValue(value).c_str());
         else
-            initialText_ = TextValue(value);
+            text_ = TextValue(value);
         return true;
     case kEditboxMultiLine:
         // The edit control's style is fixed when it is made, at the end of the unit's creation.
@@ -61,7 +61,7 @@ bool EditboxUnit::ReadProperty(int32_t number, ArgumentRecord& value)
 std::string EditboxUnit::Text() const
 {
     if (!edit_)
-        return initialText_;
+        return text_;
     std::vector<char> buffer(static_cast<size_t>(GetWindowTextLengthA(edit_)) + 1);
     const int length = GetWindowTextA(edit_, buffer.data(), static_cast<int>(buffer.size()));
     return std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
@@ -74,16 +74,17 @@ void EditboxUnit::Created()
     RECT place;
     GetWindowRect(m_hWnd, &place);
     const int width = place.right - place.left, height = place.bottom - place.top;
-    popup_ = CreateWindowExA(0, EditPopupClass(), "", WS_POPUP | WS_CLIPCHILDREN, place.left, place.top, width,
-                             height, ProgramWindow(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    popup_ = CreateWindowExA(0, EditPopupClass(PopupProc), "", WS_POPUP | WS_CLIPCHILDREN, place.left, place.top,
+                             width, height, ProgramWindow(), nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!popup_)
         return;
+    SetWindowLongPtrA(popup_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     const DWORD lines = multiLine_ ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL : ES_AUTOHSCROLL;
-    edit_ = CreateWindowExA(0, "EDIT", initialText_.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_LEFT | lines, 0,
-                            0, width, height, popup_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    edit_ = CreateWindowExA(0, "EDIT", text_.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_LEFT | lines, 0, 0,
+                            width, height, popup_, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!edit_)
         return;
-    initialText_.clear();
+    text_.clear();
     SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Font()), FALSE);
     PlacementChanged();
 }
@@ -110,15 +111,36 @@ void EditboxUnit::Paint(SkinSurface& surface, const RECT& box)
     surface.Frame(box, RGB(100, 100, 100));
 }
 
+LRESULT CALLBACK EditboxUnit::PopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        // The popup is part of the program window that owns it: a close request that reaches it
+        // (Alt+F4 while the edit control has the focus, for one) is that window's close request,
+        // and the popup itself never ends before its unit.
+        if (HWND owner = GetWindow(popup, GW_OWNER))
+            SendMessageA(owner, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_DESTROY:
+        // Windows destroys owned windows before their owner, so the popup may end before its unit:
+        // the unit keeps the text that the edit control (still alive here) holds last.
+        if (auto* unit = reinterpret_cast<EditboxUnit*>(GetWindowLongPtrA(popup, GWLP_USERDATA))) {
+            SetWindowLongPtrA(popup, GWLP_USERDATA, 0);
+            unit->text_ = unit->Text();
+            unit->popup_ = nullptr;
+            unit->edit_ = nullptr;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(popup, message, wParam, lParam);
+}
+
 LRESULT EditboxUnit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DESTROY && popup_) {
-        // The popup may be gone already: Windows destroys owned windows before their owner.
-        if (IsWindow(popup_))
-            ::DestroyWindow(popup_);
-        popup_ = nullptr;
-        edit_ = nullptr;
-    }
+    if (message == WM_DESTROY && popup_)
+        ::DestroyWindow(popup_);
     return KitUnit::WindowProc(message, wParam, lParam);
 }
 

@@ -101,9 +101,10 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    static LRESULT CALLBACK PopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM lParam);
     std::string Text() const;
 
-    std::string initialText_;   // until the edit control exists
+    std::string text_;   // while no edit control holds the text: before it is made, after it has ended
     bool multiLine_ = false;
     FontProperty font_;
     HWND popup_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "kit/kit_runtime.h"
 #include "kit/skin_kit.h"
 #include "runtime/window_description.h"
@@ -15,6 +17,19 @@ UINT RedrawMessage()
 {
     static const UINT message = RegisterWindowMessageA("SkinKit.Redraw");
     return message;
+}
+
+// Finer than the tick count, whose steps of 10 to 16 ms on Windows are longer than a frame.
+double SteadyMilliseconds()
+{
+    static const double ticksPerMillisecond = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / ticksPerMillisecond;
 }
 
 }  // namespace
@@ -156,7 +171,16 @@ void KitHost::SetSkin(WindowSkinUnit* skin)
 
 void KitHost::RequestRedraw()
 {
-    if (!skin_ || redrawPending_)
+    if (!skin_)
+        return;
+    // A long run of work without messages (the extraction, which writes progress after every entry)
+    // must still show its changes, but a frame for every one of its writes would slow it down.
+    const double pause = std::clamp(kPausePerFrameTime * lastFrameTime_, kMinimumPause, kMaximumPause);
+    if (IsWindowVisible(window_) && SteadyMilliseconds() - lastFrameEnd_ >= pause) {
+        RenderNow();
+        return;
+    }
+    if (redrawPending_)
         return;
     redrawPending_ = true;
     PostMessageA(window_, RedrawMessage(), 0, 0);
@@ -167,6 +191,7 @@ void KitHost::RenderNow()
     redrawPending_ = false;
     if (!skin_)
         return;
+    const double start = SteadyMilliseconds();
     RECT frame;
     GetWindowRect(window_, &frame);
     if (!surface_.Reset(frame.right - frame.left, frame.bottom - frame.top))
@@ -187,6 +212,9 @@ void KitHost::RenderNow()
         unit->Paint(surface_, box);
     }
     surface_.Present(window_);
+    ++framesDrawn_;
+    lastFrameEnd_ = SteadyMilliseconds();
+    lastFrameTime_ = lastFrameEnd_ - start;
 }
 
 void KitHost::NotifyUnitsOfPlacement()

@@ -80,13 +80,26 @@ public:
     static KitHost* Attach(HWND window);
 
     void SetSkin(WindowSkinUnit* skin);
-    // Coalesces redraws into one posted message.
+    // A change on a shown window is drawn at once, so that it reaches the screen also while no
+    // messages are processed. While changes come fast, frames are spaced out: a change that comes
+    // too soon after a frame waits for the next change after the pause or for one posted redraw,
+    // whichever comes first.
     void RequestRedraw();
     // Draws the background and every visible unit and presents them (only while a skin exists).
     void RenderNow();
     const SkinSurface& Surface() const { return surface_; }
+    // Frames presented so far.
+    unsigned FramesDrawn() const { return framesDrawn_; }
 
 private:
+    // The pause after a frame, in milliseconds: kPausePerFrameTime times the frame's own time, so
+    // that frames take at most about a fiftieth of the time of work that changes the units without
+    // a break (a frame of the whole window costs 10 to 20 ms under Wine), but no less than
+    // kMinimumPause and no more than kMaximumPause, so that progress still moves every second.
+    static constexpr double kPausePerFrameTime = 49;
+    static constexpr double kMinimumPause = 30;
+    static constexpr double kMaximumPause = 1000;
+
     explicit KitHost(HWND window);
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void NotifyUnitsOfPlacement();
@@ -95,6 +108,9 @@ private:
     WNDPROC previous_ = nullptr;
     WindowSkinUnit* skin_ = nullptr;
     bool redrawPending_ = false;
+    double lastFrameEnd_ = 0;    // milliseconds of SteadyMilliseconds
+    double lastFrameTime_ = 0;
+    unsigned framesDrawn_ = 0;
     SkinSurface surface_;
 };
 

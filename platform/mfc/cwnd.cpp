@@ -12,6 +12,15 @@ const char kObjectProperty[] = "CWnd.Object";
 // The object whose CreateEx is running: it receives the messages sent before CreateWindowEx returns.
 thread_local CWnd* g_creating = nullptr;
 
+// The message being handled on this thread, for Default. It is kept per thread, not in the object:
+// a message may end the window, and with it the object, before its handling returns.
+struct CurrentMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+thread_local CurrentMessage g_current = {};
+
 }  // namespace
 
 CWnd::CWnd() : m_hWnd(nullptr) {}
@@ -91,7 +100,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::Default()
 {
-    return DefWindowProcA(m_hWnd, m_currentMessage, m_currentWParam, m_currentLParam);
+    return DefWindowProcA(m_hWnd, g_current.message, g_current.wParam, g_current.lParam);
 }
 
 void CWnd::PostNcDestroy() {}
@@ -108,21 +117,16 @@ LRESULT CALLBACK CWnd::RouteMessage(HWND window, UINT message, WPARAM wParam, LP
     if (!object)
         return DefWindowProcA(window, message, wParam, lParam);
 
-    UINT savedMessage = object->m_currentMessage;
-    WPARAM savedWParam = object->m_currentWParam;
-    LPARAM savedLParam = object->m_currentLParam;
-    object->m_currentMessage = message;
-    object->m_currentWParam = wParam;
-    object->m_currentLParam = lParam;
+    const CurrentMessage outer = g_current;
+    g_current = {message, wParam, lParam};
     LRESULT result = object->WindowProc(message, wParam, lParam);
+    g_current = outer;
+    // Any other message may have destroyed the window, and deleted the object, by now: nothing
+    // touches the object after it. The window's last message is what ends the object.
     if (message == WM_NCDESTROY) {
         RemovePropA(window, kObjectProperty);
         object->m_hWnd = nullptr;
         object->PostNcDestroy();  // may delete the object
-        return result;
     }
-    object->m_currentMessage = savedMessage;
-    object->m_currentWParam = savedWParam;
-    object->m_currentLParam = savedLParam;
     return result;
 }

@@ -10,10 +10,18 @@ descriptions; every window stands centred on the screen. Screenshots of each win
            shortcuts, the uninstall registration, ombrel.exe's window and exit code 0.
   cancel   start -> licence (tick, next) -> folder -> back -> licence -> quit, prompt confirmed;
            exit code 0.
-  cancel-wait
+  cancel_wait
            start -> licence (tick, next) -> folder (next, default folder) -> progress (next, then at
            once the close picture, whose prompt opens during the installation's wait), prompt
            confirmed; exit code 0, no ombrel.zip and nothing extracted.
+  extraction_progress
+           with a program that carries an archive of many small entries (--program, --archive):
+           start -> licence -> folder -> progress (next); while the extraction runs, the screen shows
+           an entry's path in the status label and the progress bar past 0 (a screenshot of it), and
+           both move on; then finish, exit code 0.
+  alt_f4   start -> licence (tick, next) -> folder, a click into the folder box, Alt+F4: the key
+           closes the window as it does with the focus on the window itself (the wizard ends with
+           exit code 0), and nothing is installed into the root of the folder's drive.
 
 The loader is --wine (default: $WINE, else 64-bit Wine); the prefix copied is --prefix (default:
 $WINEPREFIX_TEMPLATE, else $WINEPREFIX), a prefix made by scripts/wine-prefix.sh.
@@ -45,9 +53,11 @@ LICENCE_NEXT = (424, 328, 88, 32)
 LICENCE_QUIT = (520, 328, 88, 32)
 FOLDER_BACK = (328, 328, 88, 32)
 FOLDER_NEXT = (424, 328, 88, 32)
+FOLDER_BOX = (93, 281, 419, 25)
 PROGRESS_NEXT = (432, 327, 88, 32)
 PROGRESS_STATUS = (87, 278, 520, 46)
 PROGRESS_CLOSE = (576, 40, 32, 32)
+PROGRESS_BAR = (16, 232, 592, 25)
 FINISH_BUTTON = (275, 320, 109, 35)
 
 
@@ -245,11 +255,11 @@ class Run:
         self.display.click(LICENCE_NEXT)
         self.wait_page("folder")
 
-    def finish(self):
+    def finish(self, after=""):
         try:
             output, _ = self.program.communicate(timeout=self.timeout)
         except subprocess.TimeoutExpired:
-            raise Failure("the program did not end")
+            raise Failure("the program did not end" + after)
         if output.strip():
             print(output.decode("utf-8", "replace"), flush=True)
         if self.program.returncode != 0:
@@ -326,6 +336,58 @@ class Run:
             raise Failure("the cancelled installation left %s in the folder" % left_over)
         print("cancelled during the wait: exit code 0, the folder left empty", flush=True)
 
+    def extraction_progress(self):
+        folder = installed_folder(self.prefix.path)
+        archive = folder / "ombrel.zip"
+        self.start()
+        self.display.click(FOLDER_NEXT)
+        self.wait_page("progress")
+        bar_at_zero = self.display.region(PROGRESS_BAR)
+        self.display.click(PROGRESS_NEXT)
+        # The 5 s wait: the archive is written, nothing is extracted yet.
+        wait_for("the archive to be written", lambda: archive.is_file() and not (folder / "qelvara").exists(),
+                 self.timeout, 0.1)
+        time.sleep(1)
+        status_before = self.display.region(PROGRESS_STATUS)
+        wait_for("the first extracted entry", lambda: (folder / "qelvara").exists(), self.timeout, 0.1)
+
+        samples = []
+        for number in range(2):
+            time.sleep(2)
+            samples.append((self.display.region(PROGRESS_STATUS), self.display.region(PROGRESS_BAR)))
+            if number == 0:
+                self.shot("progress-extracting")
+            # The archive goes right after the extraction: still there, the sample came from within it.
+            if not archive.is_file():
+                raise Failure("the extraction ended before the screen was sampled; make the archive larger")
+        for status, bar in samples:
+            if status == status_before:
+                raise Failure("during the extraction the status label still shows the text of the wait")
+            if bar == bar_at_zero:
+                raise Failure("during the extraction the progress bar still stands at 0")
+        if samples[0] == samples[1]:
+            raise Failure("the status label and the progress bar did not move on during the extraction")
+        self.wait_page("finish")
+        self.display.click(FINISH_BUTTON)
+        self.finish()
+
+    def alt_f4(self):
+        self.start()
+        self.display.click(FOLDER_BOX)
+        time.sleep(1)
+        self.display.xdotool("key", "alt+F4")
+        self.timeout = min(self.timeout, 60)
+        self.finish(" after Alt+F4 in the folder box")
+        remaining = self.display.pages()
+        if remaining:
+            raise Failure("wizard windows remain after the program ended: %s" % remaining)
+        # The folder box holds "D:\Program Files\ombrel"; an empty folder text would put the archive
+        # and the application into D:\.
+        root = Path(self.prefix.path) / "drive_d"
+        installed = [name for name in ("ombrel.zip", "ombrel.exe", "qelvara") if (root / name).exists()]
+        if installed:
+            raise Failure("installed into the drive root: %s" % installed)
+
 
 def archive_entries(archive):
     """{relative path: bytes or None for a folder} with the names decoded from GBK."""
@@ -386,7 +448,7 @@ def check_installation(prefix, archive, timeout):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("run", choices=["install", "cancel", "cancel-wait"])
+    parser.add_argument("run", choices=["install", "cancel", "cancel_wait", "extraction_progress", "alt_f4"])
     parser.add_argument("--program", required=True, help="setup.exe")
     parser.add_argument("--helper", required=True, help="window_rect.exe of the same build")
     parser.add_argument("--archive", required=True, help="the build's ombrel.zip")

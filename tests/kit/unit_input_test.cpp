@@ -1,6 +1,8 @@
 // Mouse and keyboard input reaching the units, and the events they raise.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kit/kit_controls.h"
 #include "kit_test_support.h"
 
@@ -161,6 +163,90 @@ TEST_F(UnitInputTest, EditBoxPopupSitsOverTheUnitAndTakesTyping)
     EXPECT_FALSE(IsWindowVisible(popup));
     box->DestroyWindow();
     EXPECT_FALSE(IsWindow(popup));
+}
+
+// Counts the close requests of a program window and refuses them, so that what stays can be looked at.
+int g_closeRequests = 0;
+WNDPROC g_programProcedure = nullptr;
+
+LRESULT CALLBACK RefusingClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) {
+        ++g_closeRequests;
+        return 0;
+    }
+    return CallWindowProcA(g_programProcedure, window, message, wParam, lParam);
+}
+
+void PressAltF4()
+{
+    INPUT keys[4] = {};
+    const WORD codes[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = codes[i];
+        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    SendInput(4, keys, sizeof(INPUT));
+}
+
+std::string UnitText(CWnd* box)
+{
+    ArgumentRecord value;
+    return ReadProperty(kKitEditbox, box, kEditboxText, value) ? reinterpret_cast<const char*>(value.valueLow)
+                                                                : "(no text)";
+}
+
+TEST_F(UnitInputTest, AltF4InAnEditBoxIsTheProgramWindowsCloseRequest)
+{
+    g_programProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(program_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingClose)));
+    const char folder[] = "D:\\Program Files\\ombrel";
+    const char licence[] = "用户许可协议\r\n\r\n一、软件使用协议";
+    auto* folderBox = dynamic_cast<kit::EditboxUnit*>(
+        CreateUnit(kKitEditbox, program_, {93, 281, 512, 306}, 1, {{kEditboxText, kTypeText, 0, folder}}));
+    auto* licenceBox = dynamic_cast<kit::EditboxUnit*>(CreateUnit(
+        kKitEditbox, program_, {136, 56, 592, 256}, 2,
+        {{kEditboxText, kTypeText, 0, licence}, {kEditboxMultiLine, kTypeLogical, 1, nullptr}}));
+    ASSERT_TRUE(folderBox && licenceBox);
+    ShowLikeTheLoader(program_, {folderBox, licenceBox});
+
+    const std::pair<const char*, HWND> focusCases[] = {
+        {"the program window itself", program_},
+        {"the single-line folder box", folderBox->EditControl()},
+        {"the multi-line licence box", licenceBox->EditControl()},
+    };
+    for (const auto& [what, focus] : focusCases) {
+        SCOPED_TRACE(what);
+        g_closeRequests = 0;
+        SetForegroundWindow(program_);
+        SetFocus(focus);
+        ASSERT_EQ(GetFocus(), focus);
+        PressAltF4();
+        PumpMessages(300);
+        EXPECT_EQ(g_closeRequests, 1) << "Alt+F4 asks the program window to close, wherever the focus is";
+        EXPECT_TRUE(IsWindow(folderBox->EditControl()) && IsWindow(GetParent(folderBox->EditControl())));
+        EXPECT_TRUE(IsWindow(licenceBox->EditControl()) && IsWindow(GetParent(licenceBox->EditControl())));
+        EXPECT_EQ(UnitText(folderBox), folder);
+        EXPECT_EQ(UnitText(licenceBox), licence);
+    }
+}
+
+TEST_F(UnitInputTest, EditBoxWhosePopupHasEndedKeepsItsLastText)
+{
+    auto* box = dynamic_cast<kit::EditboxUnit*>(CreateUnit(kKitEditbox, program_, {93, 281, 512, 306}, kUnitId,
+                                                           {{kEditboxText, kTypeText, 0, "D:\\Program Files\\ombrel"}}));
+    ASSERT_NE(box, nullptr);
+    ShowLikeTheLoader(program_, {box});
+    SendMessageA(box->EditControl(), EM_SETSEL, 0, -1);
+    for (wchar_t c : std::wstring(L"E:\\游戏"))
+        SendMessageW(box->EditControl(), WM_CHAR, c, 0);
+
+    // Windows ends owned windows before their owner: the popup can go while its unit still exists.
+    DestroyWindow(GetParent(box->EditControl()));
+    EXPECT_EQ(UnitText(box), "E:\\游戏");
+    ASSERT_TRUE(WriteProperty(kKitEditbox, box, kEditboxText, TextArgumentOf("F:\\ombrel")));
+    EXPECT_EQ(UnitText(box), "F:\\ombrel");
 }
 
 }  // namespace

@@ -181,5 +181,80 @@ TEST_F(UnitPropertiesTest, EveryUnitReportsItsEndOnceWithItsIds)
     EXPECT_EQ(ended, expected);
 }
 
+// A shown window with ProgressWindow's status label and progress bar over an opaque skin.
+class ShownWindowTest : public KitTest {
+protected:
+    static constexpr uint32_t kGreen = 0xFF22AA22, kGrey = 0xFF808080, kBlack = 0xFF000000;
+    static constexpr RECT kStatusPlace = {87, 278, 607, 324};
+    static constexpr POINT kBarStart = {30, 244};   // inside the bar, near its empty end
+
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        status_ = CreateUnit(kKitLabel, program_, kStatusPlace, 1);
+        const std::vector<uint8_t> track = MakeByteSet(SolidPng(45, 25, kGrey));
+        const std::vector<uint8_t> fill = MakeByteSet(SolidPng(251, 19, kGreen));
+        bar_ = CreateUnit(kKitProgressbar, program_, {16, 232, 608, 257}, 2,
+                          {{kProgressTrackPicture, kTypeByteSet, 0, track.data()},
+                           {kProgressFillPicture, kTypeByteSet, 0, fill.data()}});
+        const std::vector<uint8_t> background = MakeByteSet(SolidPng(64, 40, 0xFFCC2222));
+        ASSERT_NE(CreateUnit(kKitWindowSkin, program_, {0, 0, 0, 0}, 99,
+                             {{kSkinBackground, kTypeByteSet, 0, background.data()}}),
+                  nullptr);
+        ShowLikeTheLoader(program_, {status_, bar_});
+        host_ = kit::KitHost::Of(program_);
+    }
+
+    int TextPixels() const
+    {
+        int black = 0;
+        for (int y = kStatusPlace.top; y < kStatusPlace.bottom; ++y)
+            for (int x = kStatusPlace.left; x < kStatusPlace.right; ++x)
+                black += host_->Surface().PixelAt(x, y) == kBlack;
+        return black;
+    }
+    uint32_t BarStart() const { return host_->Surface().PixelAt(kBarStart.x, kBarStart.y); }
+
+    CWnd* status_ = nullptr;
+    CWnd* bar_ = nullptr;
+    kit::KitHost* host_ = nullptr;
+};
+
+// Work that processes no messages for a long time (the extraction) writes its progress: each change
+// must reach the window by itself, without a posted redraw.
+TEST_F(ShownWindowTest, WritesReachTheWindowWithoutMessages)
+{
+    ASSERT_EQ(TextPixels(), 0);
+    ASSERT_EQ(BarStart(), kGrey);
+    // However slow the frames, a change is drawn at once when the last frame is a second old; no
+    // messages are processed meanwhile.
+    Sleep(1100);
+    WriteProperty(kKitLabel, status_, kLabelCaption, TextArgumentOf("D:\\Program Files\\ombrel\\qelvara\\"));
+    EXPECT_GT(TextPixels(), 0);
+    Sleep(1100);
+    WriteProperty(kKitProgressbar, bar_, kProgressPosition, IntegerArgument(50));
+    EXPECT_EQ(BarStart(), kGreen);
+}
+
+TEST_F(ShownWindowTest, FastWritesAreDrawnSpacedOutAndTheLastOneLater)
+{
+    // Writes without a break, until a few frames have come of them (or ten seconds have passed).
+    const unsigned framesBefore = host_->FramesDrawn();
+    const DWORD start = GetTickCount();
+    int writes = 0;
+    while (host_->FramesDrawn() - framesBefore < 3 && GetTickCount() - start < 10000)
+        WriteProperty(kKitProgressbar, bar_, kProgressPosition, IntegerArgument(50 + writes++ % 50));
+    const DWORD elapsed = GetTickCount() - start;
+    const unsigned frames = host_->FramesDrawn() - framesBefore;
+    EXPECT_EQ(frames, 3u) << "drawn while the writes went on";
+    EXPECT_LE(frames, 1 + elapsed / 30) << "at most one frame in about 30 ms: " << writes << " writes in "
+                                        << elapsed << " ms";
+
+    // The last write may come within the interval: the posted redraw draws it once messages flow.
+    WriteProperty(kKitProgressbar, bar_, kProgressPosition, IntegerArgument(0));
+    PumpMessages();
+    EXPECT_EQ(BarStart(), kGrey);
+}
+
 }  // namespace
 }  // namespace kit_test
