@@ -1,6 +1,7 @@
 // ArchiveStream, and minizip's custom file-function table over it.
 #include "archive_stream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -19,6 +20,65 @@ void SetCode(DWORD* error, DWORD code)
 DWORD CurrentFilePosition(HANDLE handle)
 {
     return SetFilePointer(handle, 0, nullptr, FILE_CURRENT);
+}
+
+// A stream with read-ahead moves its own position as SetFilePointer would move the handle's:
+// a position before the start of the file is refused and the position stays.
+void MoveReadAheadPosition(ArchiveStream* stream, LONGLONG position)
+{
+    if (position >= 0) {
+        stream->filePosition = position;
+    }
+}
+
+bool ReadFileAt(HANDLE handle, LONGLONG position, void* destination, DWORD count, DWORD* bytesRead)
+{
+    LARGE_INTEGER distance;
+    distance.QuadPart = position;
+    *bytesRead = 0;
+    // Positions are never negative, and a disk file takes any other: this cannot fail.
+    SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN);
+    return ReadFile(handle, destination, count, bytesRead, nullptr) != FALSE;
+}
+
+// The bytes of a read that the read-ahead holds are copied from it; the rest comes from the file:
+// a rest smaller than the read-ahead refills it from the rest's first byte, a larger rest is read
+// straight into the destination. Gives the bytes delivered. A ReadFile that fails sets the error
+// flag, delivers nothing and leaves the position, as the failed ReadFile of an unbuffered read.
+DWORD ReadThroughReadAhead(ArchiveStream* stream, BYTE* destination, DWORD byteCount)
+{
+    DWORD delivered = 0;
+    const LONGLONG intoAhead = stream->filePosition - stream->aheadStart;
+    if (intoAhead >= 0 && intoAhead < stream->aheadLength) {
+        const DWORD offset = static_cast<DWORD>(intoAhead);
+        delivered = std::min(byteCount, stream->aheadLength - offset);
+        memcpy(destination, stream->aheadBytes + offset, delivered);
+    }
+    if (delivered < byteCount) {
+        const LONGLONG restPosition = stream->filePosition + delivered;
+        const DWORD rest = byteCount - delivered;
+        DWORD bytesRead = 0;
+        bool read = false;
+        if (rest >= kStreamReadAheadSize) {
+            read = ReadFileAt(stream->handle, restPosition, destination + delivered, rest, &bytesRead);
+        } else {
+            stream->aheadLength = 0;
+            read = ReadFileAt(stream->handle, restPosition, stream->aheadBytes, kStreamReadAheadSize, &bytesRead);
+            if (read) {
+                stream->aheadStart = restPosition;
+                stream->aheadLength = bytesRead;
+                bytesRead = std::min(rest, bytesRead);
+                memcpy(destination + delivered, stream->aheadBytes, bytesRead);
+            }
+        }
+        if (!read) {
+            stream->failed = true;
+            return 0;
+        }
+        delivered += bytesRead;
+    }
+    stream->filePosition += delivered;
+    return delivered;
 }
 
 }  // namespace
@@ -73,6 +133,9 @@ ArchiveStream* StreamOpen(const void* source, DWORD length, int kind, DWORD* err
         stream->handle = handle;
         stream->failed = false;
         stream->startOffset = canSeek ? CurrentFilePosition(handle) : 0;
+        stream->readAhead = kind == kStreamFromFileName && canSeek;
+        stream->filePosition = stream->startOffset;
+        stream->aheadLength = 0;
     }
     SetCode(error, kStreamOpened);
     return stream;
@@ -106,6 +169,9 @@ DWORD StreamTell(ArchiveStream* stream)
     if (!stream->canSeek) {
         return 0;
     }
+    if (stream->readAhead) {
+        return static_cast<DWORD>(stream->filePosition) - stream->startOffset;
+    }
     return CurrentFilePosition(stream->handle) - stream->startOffset;
 }
 
@@ -127,6 +193,27 @@ long StreamSeek(ArchiveStream* stream, LONG offset, int origin)
         return kStreamCannotSeek;
     }
     // Positions are 32-bit with no high part; SetFilePointer's outcome is not used.
+    if (stream->readAhead) {
+        switch (origin) {
+        case 0:
+            MoveReadAheadPosition(stream, static_cast<LONG>(stream->startOffset + static_cast<DWORD>(offset)));
+            return kStreamSeekDone;
+        case 1:
+            MoveReadAheadPosition(stream, stream->filePosition + offset);
+            return kStreamSeekDone;
+        case 2: {
+            LARGE_INTEGER distance;
+            distance.QuadPart = offset;
+            LARGE_INTEGER position;
+            if (SetFilePointerEx(stream->handle, distance, &position, FILE_END)) {
+                stream->filePosition = position.QuadPart;
+            }
+            return kStreamSeekDone;
+        }
+        default:
+            return kStreamSeekBadOrigin;
+        }
+    }
     switch (origin) {
     case 0:
         SetFilePointer(stream->handle, static_cast<LONG>(stream->startOffset + static_cast<DWORD>(offset)),
@@ -153,6 +240,9 @@ DWORD StreamRead(void* buffer, DWORD itemSize, DWORD itemCount, ArchiveStream* s
     const uint64_t wanted = static_cast<uint64_t>(itemSize) * itemCount;
     DWORD byteCount = wanted > MAXDWORD ? MAXDWORD : static_cast<DWORD>(wanted);
 
+    if (stream->readAhead) {
+        return ReadThroughReadAhead(stream, static_cast<BYTE*>(buffer), byteCount) / itemSize;
+    }
     if (stream->isHandle) {
         DWORD bytesRead = 0;
         if (!ReadFile(stream->handle, buffer, byteCount, &bytesRead, nullptr)) {
