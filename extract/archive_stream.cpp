@@ -31,14 +31,23 @@ void MoveReadAheadPosition(ArchiveStream* stream, LONGLONG position)
     }
 }
 
-bool ReadFileAt(HANDLE handle, LONGLONG position, void* destination, DWORD count, DWORD* bytesRead)
+// Reads from the given file position; the handle is moved there first unless a read just ended
+// there (the blocks of an entry's data follow one another).
+bool ReadFileAt(ArchiveStream* stream, LONGLONG position, void* destination, DWORD count, DWORD* bytesRead)
 {
-    LARGE_INTEGER distance;
-    distance.QuadPart = position;
     *bytesRead = 0;
-    // Positions are never negative, and a disk file takes any other: this cannot fail.
-    SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN);
-    return ReadFile(handle, destination, count, bytesRead, nullptr) != FALSE;
+    if (stream->handlePosition != position) {
+        LARGE_INTEGER distance;
+        distance.QuadPart = position;
+        // Positions are never negative, and a disk file takes any other: this cannot fail.
+        SetFilePointerEx(stream->handle, distance, nullptr, FILE_BEGIN);
+    }
+    if (!ReadFile(stream->handle, destination, count, bytesRead, nullptr)) {
+        stream->handlePosition = -1;
+        return false;
+    }
+    stream->handlePosition = position + *bytesRead;
+    return true;
 }
 
 // The bytes of a read that the read-ahead holds are copied from it; the rest comes from the file:
@@ -60,10 +69,10 @@ DWORD ReadThroughReadAhead(ArchiveStream* stream, BYTE* destination, DWORD byteC
         DWORD bytesRead = 0;
         bool read = false;
         if (rest >= kStreamReadAheadSize) {
-            read = ReadFileAt(stream->handle, restPosition, destination + delivered, rest, &bytesRead);
+            read = ReadFileAt(stream, restPosition, destination + delivered, rest, &bytesRead);
         } else {
             stream->aheadLength = 0;
-            read = ReadFileAt(stream->handle, restPosition, stream->aheadBytes, kStreamReadAheadSize, &bytesRead);
+            read = ReadFileAt(stream, restPosition, stream->aheadBytes, kStreamReadAheadSize, &bytesRead);
             if (read) {
                 stream->aheadStart = restPosition;
                 stream->aheadLength = bytesRead;
@@ -135,6 +144,7 @@ ArchiveStream* StreamOpen(const void* source, DWORD length, int kind, DWORD* err
         stream->startOffset = canSeek ? CurrentFilePosition(handle) : 0;
         stream->readAhead = kind == kStreamFromFileName && canSeek;
         stream->filePosition = stream->startOffset;
+        stream->handlePosition = stream->startOffset;
         stream->aheadLength = 0;
     }
     SetCode(error, kStreamOpened);
@@ -207,6 +217,7 @@ long StreamSeek(ArchiveStream* stream, LONG offset, int origin)
             LARGE_INTEGER position;
             if (SetFilePointerEx(stream->handle, distance, &position, FILE_END)) {
                 stream->filePosition = position.QuadPart;
+                stream->handlePosition = position.QuadPart;
             }
             return kStreamSeekDone;
         }

@@ -51,6 +51,7 @@ struct ArchiveStream {
     // With read-ahead the stream keeps its position itself: the handle's own file position is
     // only where the last ReadFile left it.
     LONGLONG filePosition;   // where the next read starts
+    LONGLONG handlePosition; // where the handle's file pointer stands; -1 when not known
     LONGLONG aheadStart;     // file position of aheadBytes[0]
     DWORD aheadLength;       // bytes of aheadBytes that hold the file's bytes; 0: none
     BYTE aheadBytes[kStreamReadAheadSize];

@@ -237,6 +237,11 @@ const StreamStep kAcrossTheReadAhead[] = {
      2 * kAhead + 106},
     {"outside every read-ahead", false, kAhead + 500, 0, 0, kAhead + 500},
     {"larger than the read-ahead, outside it", true, kAhead + 100, 1, 1, 2 * kAhead + 600},
+    {"back to its start", false, -static_cast<LONG>(kAhead + 100), 1, 0, kAhead + 500},
+    {"two bytes there again", true, 2, 1, 1, kAhead + 502},
+    {"to the end", false, 0, 2, 0, kPatternSize},
+    {"back to the read-ahead's end", false, 2 * kAhead + 500, 0, 0, 2 * kAhead + 500},
+    {"two bytes there", true, 2, 1, 1, 2 * kAhead + 502},
     {"near the end", false, -3, 2, 0, kPatternSize - 3},
     {"last item incomplete", true, 2, 4, 1, kPatternSize},
     {"at the end", true, 1, 1, 0, kPatternSize},
@@ -316,6 +321,10 @@ TEST(StreamFileByName, FailedReadSetsTheFlagAndLeavesThePosition)
     EXPECT_EQ(StreamFailed(stream), 1);
     EXPECT_EQ(StreamTell(stream), kAhead + 100);
     VirtualFree(readOnly, 0, MEM_RELEASE);
+    // Later reads still come from their own position.
+    EXPECT_EQ(StreamSeek(stream, kAhead, 0), 0);
+    EXPECT_EQ(StreamRead(buffer, 2, 1, stream), 1u);
+    EXPECT_EQ(std::string(buffer, 2), PatternBytes().substr(kAhead, 2));
 
     // A file whose reads fail from now on, as a failing disk's would: a header across the
     // read-ahead's edge gives nothing and stays where it was.
