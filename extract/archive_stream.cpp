@@ -50,18 +50,24 @@ bool ReadFileAt(ArchiveStream* stream, LONGLONG position, void* destination, DWO
     return true;
 }
 
-// The bytes of a read that the read-ahead holds are copied from it; the rest comes from the file:
-// a rest smaller than the read-ahead refills it from the rest's first byte, a larger rest is read
-// straight into the destination. Gives the bytes delivered. A ReadFile that fails sets the error
-// flag, delivers nothing and leaves the position, as the failed ReadFile of an unbuffered read.
+// The bytes of a read that a read-ahead block holds are copied from it; the rest comes from the
+// file: a rest smaller than a block refills the block used less recently from the rest's first
+// byte, a larger rest is read straight into the destination. Gives the bytes delivered. A ReadFile
+// that fails sets the error flag, delivers nothing and leaves the position, as the failed ReadFile
+// of an unbuffered read.
 DWORD ReadThroughReadAhead(ArchiveStream* stream, BYTE* destination, DWORD byteCount)
 {
     DWORD delivered = 0;
-    const LONGLONG intoAhead = stream->filePosition - stream->aheadStart;
-    if (intoAhead >= 0 && intoAhead < stream->aheadLength) {
-        const DWORD offset = static_cast<DWORD>(intoAhead);
-        delivered = std::min(byteCount, stream->aheadLength - offset);
-        memcpy(destination, stream->aheadBytes + offset, delivered);
+    for (int index = 0; index < 2; ++index) {
+        const ReadAheadBlock& block = stream->ahead[index];
+        const LONGLONG intoBlock = stream->filePosition - block.start;
+        if (intoBlock >= 0 && intoBlock < block.length) {
+            const DWORD offset = static_cast<DWORD>(intoBlock);
+            delivered = std::min(byteCount, block.length - offset);
+            memcpy(destination, block.bytes + offset, delivered);
+            stream->aheadUsedLast = index;
+            break;
+        }
     }
     if (delivered < byteCount) {
         const LONGLONG restPosition = stream->filePosition + delivered;
@@ -71,13 +77,16 @@ DWORD ReadThroughReadAhead(ArchiveStream* stream, BYTE* destination, DWORD byteC
         if (rest >= kStreamReadAheadSize) {
             read = ReadFileAt(stream, restPosition, destination + delivered, rest, &bytesRead);
         } else {
-            stream->aheadLength = 0;
-            read = ReadFileAt(stream, restPosition, stream->aheadBytes, kStreamReadAheadSize, &bytesRead);
+            const int refill = 1 - stream->aheadUsedLast;
+            ReadAheadBlock& block = stream->ahead[refill];
+            block.length = 0;
+            read = ReadFileAt(stream, restPosition, block.bytes, kStreamReadAheadSize, &bytesRead);
             if (read) {
-                stream->aheadStart = restPosition;
-                stream->aheadLength = bytesRead;
+                block.start = restPosition;
+                block.length = bytesRead;
+                stream->aheadUsedLast = refill;
                 bytesRead = std::min(rest, bytesRead);
-                memcpy(destination + delivered, stream->aheadBytes, bytesRead);
+                memcpy(destination + delivered, block.bytes, bytesRead);
             }
         }
         if (!read) {
@@ -145,7 +154,9 @@ ArchiveStream* StreamOpen(const void* source, DWORD length, int kind, DWORD* err
         stream->readAhead = kind == kStreamFromFileName && canSeek;
         stream->filePosition = stream->startOffset;
         stream->handlePosition = stream->startOffset;
-        stream->aheadLength = 0;
+        stream->ahead[0].length = 0;
+        stream->ahead[1].length = 0;
+        stream->aheadUsedLast = 0;
     }
     SetCode(error, kStreamOpened);
     return stream;

@@ -26,10 +26,16 @@ constexpr long kStreamSeekDone = 0;
 constexpr long kStreamSeekBadOrigin = 19;   // handle that can seek, origin not 0, 1 or 2
 constexpr long kStreamCannotSeek = 29;      // handle that is not a disk file
 
-// Size of the read-ahead of a disk file opened by name. The unzip layer reads header fields one
-// byte at a time; with the read-ahead a record and its neighbours cost one ReadFile. Reads of this
-// size or more (entry data) go straight to the file.
+// Size of each read-ahead block of a disk file opened by name. The unzip layer reads header fields
+// one byte at a time; with the read-ahead a record and its neighbours cost one ReadFile. Reads of
+// this size or more (entry data) go straight to the file.
 constexpr DWORD kStreamReadAheadSize = 4096;
+
+struct ReadAheadBlock {
+    LONGLONG start;   // file position of bytes[0]
+    DWORD length;     // bytes that hold the file's bytes; 0: none
+    BYTE bytes[kStreamReadAheadSize];
+};
 
 struct ArchiveStream {
     bool isHandle;        // kinds 1 and 2
@@ -52,9 +58,11 @@ struct ArchiveStream {
     // only where the last ReadFile left it.
     LONGLONG filePosition;   // where the next read starts
     LONGLONG handlePosition; // where the handle's file pointer stands; -1 when not known
-    LONGLONG aheadStart;     // file position of aheadBytes[0]
-    DWORD aheadLength;       // bytes of aheadBytes that hold the file's bytes; 0: none
-    BYTE aheadBytes[kStreamReadAheadSize];
+    // Two blocks, because the unzip layer goes back and forth between the central directory and
+    // the local headers: each keeps its place, and a block runs out only every few dozen
+    // records. A read that neither holds refills the block used less recently.
+    ReadAheadBlock ahead[2];
+    int aheadUsedLast;       // the block that delivered bytes last
 };
 
 // source: a HANDLE (kind 1), a file name (kind 2) or a block's address (kind 3); length: the block's

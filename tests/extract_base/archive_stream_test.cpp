@@ -217,8 +217,8 @@ struct StreamStep {
     DWORD tell;           // StreamTell afterwards
 };
 
-// One walk over the pattern file; positions around the read-ahead of a stream opened by name at
-// position 0, which first holds bytes 0 to kAhead - 1.
+// One walk over the pattern file; positions around the read-ahead blocks of a stream opened by
+// name at position 0, whose first block first holds bytes 0 to kAhead - 1.
 const StreamStep kAcrossTheReadAhead[] = {
     {"first byte", true, 1, 1, 1, 1},
     {"to a header two bytes before the edge", false, kAhead - 2, 0, 0, kAhead - 2},
@@ -253,9 +253,24 @@ const StreamStep kAcrossTheReadAhead[] = {
     {"unknown origin: no move", false, 0, 5, kStreamSeekBadOrigin, kPatternSize + 100},
     {"from the end", false, -900, 2, 0, kPatternSize - 900},
     {"whole rest", true, 1, 1000, 900, kPatternSize},
+    // Back and forth between two places, as between a directory record and a local header.
+    {"to a record", false, 100, 0, 0, 100},
+    {"record field", true, 4, 1, 1, 104},
+    {"to a header elsewhere", false, 2 * kAhead + 10, 0, 0, 2 * kAhead + 10},
+    {"header field", true, 4, 1, 1, 2 * kAhead + 14},
+    {"back to the record", false, 104, 0, 0, 104},
+    {"next record field", true, 2, 1, 1, 106},
+    {"back to the header", false, 2 * kAhead + 14, 0, 0, 2 * kAhead + 14},
+    {"next header field", true, 2, 1, 1, 2 * kAhead + 16},
+    {"to a third place", false, kAhead + 200, 0, 0, kAhead + 200},
+    {"field there", true, 4, 1, 1, kAhead + 204},
+    {"back to the record again", false, 106, 0, 0, 106},
+    {"record field after", true, 2, 1, 1, 108},
 };
 
-void WalkAcrossTheReadAhead(ArchiveStream* stream)
+// sharedWith: a handle whose file position is the stream's own (a duplicated handle's original),
+// checked after every step; null for none.
+void WalkAcrossTheReadAhead(ArchiveStream* stream, HANDLE sharedWith)
 {
     const std::string pattern = PatternBytes();
     std::string buffer(3 * kAhead, '\0');
@@ -270,6 +285,9 @@ void WalkAcrossTheReadAhead(ArchiveStream* stream)
                       step.result);
         }
         EXPECT_EQ(StreamTell(stream), step.tell);
+        if (sharedWith) {
+            EXPECT_EQ(FilePosition(sharedWith), step.tell);
+        }
         if (step.read && step.tell > before) {
             // Every byte consumed was delivered, from where it lies in the file.
             EXPECT_EQ(buffer.substr(0, step.tell - before), pattern.substr(before, step.tell - before));
@@ -288,7 +306,7 @@ TEST(StreamHandle, ReadsAndSeeksAcrossTheReadAheadsEdges)
 
     ArchiveStream* byName = StreamOpen(file.c_str(), 0, kStreamFromFileName, nullptr);
     ASSERT_NE(byName, nullptr);
-    WalkAcrossTheReadAhead(byName);
+    WalkAcrossTheReadAhead(byName, nullptr);
     EXPECT_EQ(StreamClose(byName), 0);
 
     // A duplicated handle gives the same results, and the caller's handle follows every step.
@@ -296,8 +314,7 @@ TEST(StreamHandle, ReadsAndSeeksAcrossTheReadAheadsEdges)
     ASSERT_NE(caller, INVALID_HANDLE_VALUE);
     ArchiveStream* duplicate = StreamOpen(caller, 0, kStreamFromHandle, nullptr);
     ASSERT_NE(duplicate, nullptr);
-    WalkAcrossTheReadAhead(duplicate);
-    EXPECT_EQ(FilePosition(caller), kPatternSize);
+    WalkAcrossTheReadAhead(duplicate, caller);
     EXPECT_EQ(StreamClose(duplicate), 0);
     CloseHandle(caller);
 }
