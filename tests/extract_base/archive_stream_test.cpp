@@ -208,6 +208,14 @@ std::string PatternBytes()
     return bytes;
 }
 
+// The pattern file in root; its path.
+std::string WritePatternFile(const testzip::TempFolder& root)
+{
+    const std::string file = root / "pattern.bin";
+    testzip::WriteFileBytes(file, PatternBytes());
+    return file;
+}
+
 struct StreamStep {
     const char* what;
     bool read;            // a read of itemSize x itemCount bytes, else a seek
@@ -301,8 +309,7 @@ void WalkAcrossTheReadAhead(ArchiveStream* stream, HANDLE sharedWith)
 TEST(StreamHandle, ReadsAndSeeksAcrossTheReadAheadsEdges)
 {
     testzip::TempFolder root;
-    const std::string file = root / "pattern.bin";
-    testzip::WriteFileBytes(file, PatternBytes());
+    const std::string file = WritePatternFile(root);
 
     ArchiveStream* byName = StreamOpen(file.c_str(), 0, kStreamFromFileName, nullptr);
     ASSERT_NE(byName, nullptr);
@@ -322,8 +329,7 @@ TEST(StreamHandle, ReadsAndSeeksAcrossTheReadAheadsEdges)
 TEST(StreamFileByName, FailedReadSetsTheFlagAndLeavesThePosition)
 {
     testzip::TempFolder root;
-    const std::string file = root / "pattern.bin";
-    testzip::WriteFileBytes(file, PatternBytes());
+    const std::string file = WritePatternFile(root);
     ArchiveStream* stream = StreamOpen(file.c_str(), 0, kStreamFromFileName, nullptr);
     ASSERT_NE(stream, nullptr);
     char buffer[8];
