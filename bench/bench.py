@@ -184,6 +184,7 @@ def main():
         ("payload: ours / Wine write floor", ours, floor, None),
         ("2,000 small entries: ours / Wine floor", scaling[2000], scaling_floor[2000], 2.0),
         ("ours: 20,000 / 2,000 small entries", scaling[20000], scaling[2000], 10.0),
+        ("Wine floor: 20,000 / 2,000 entries", scaling_floor[20000], scaling_floor[2000], None),
     ):
         print(target_line(label, numerator, denominator, limit))
     print()
