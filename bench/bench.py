@@ -110,8 +110,14 @@ def make_scaling_archive(path, count):
     os.replace(path + ".part", path)
 
 
-def ratio(a, b):
-    return f"{a / b:5.2f}" if b else "  n/a"
+def target_line(label, numerator, denominator, limit):
+    """One ratio of minimum times; with a limit, the target and whether this run met it."""
+    if denominator is None:
+        return f"{label:40s}   n/a   (not measured)"
+    value = numerator[0] / denominator[0]
+    if limit is None:
+        return f"{label:40s} {value:5.2f}"
+    return f"{label:40s} {value:5.2f}   <= {limit:<4g} {'met' if value <= limit else 'NOT MET'}"
 
 
 def main():
@@ -153,14 +159,14 @@ def main():
     decode = bench_program(exe, "decode", archive, target, repeats)
     rows.append(("  ours: decode every file, no writes", decode[0], decode[1]))
 
-    scaling = {}
+    scaling, scaling_floor = {}, {}
     for count in (2000, 20000):
         path = os.path.join(work, f"scale-{count}.zip")
         make_scaling_archive(path, count)
         scaling[count] = bench_program(exe, "extract", path, target, scale_repeats)
         rows.append((f"ours, {count:,} small entries", scaling[count][0], scaling[count][1]))
-        floor_n = bench_program(exe, "floor", path, target, scale_repeats)
-        rows.append((f"Wine floor, {count:,} small entries", floor_n[0], floor_n[1]))
+        scaling_floor[count] = bench_program(exe, "floor", path, target, scale_repeats)
+        rows.append((f"Wine floor, {count:,} small entries", *scaling_floor[count][:2]))
 
     print(f"Extraction benchmark{' (short)' if options.short else ''}: "
           f"{repeats} repetitions, {scale_repeats} for the generated archives; warm page cache")
@@ -172,13 +178,17 @@ def main():
         else:
             print(f"{label:40s} {low:10.1f} {mid:10.1f}")
     print()
-    print("ratios of minimum times                  value   target")
-    for key, label, target_text in (("unzip", "ours / unzip", "<= 1.0"), ("bsdtar", "ours / bsdtar", ""),
-                                    ("7z", "ours / 7z", "")):
-        if key in natives:
-            print(f"{label:40s} {ratio(ours[0], natives[key][0])}   {target_text}")
-    print(f"{'ours / Wine write floor':40s} {ratio(ours[0], floor[0])}   <= 2.0")
-    print(f"{'20,000 / 2,000 entries':40s} {ratio(scaling[20000][0], scaling[2000][0])}   <= 11")
+    print(f"{'ratios of minimum times, this run':40s} {'value':>5s}   target")
+    for label, numerator, denominator, limit in (
+        ("payload: ours / unzip", ours, natives.get("unzip"), 0.9),
+        ("payload: ours / 7z", ours, natives.get("7z"), 1.3),
+        ("payload: ours / bsdtar", ours, natives.get("bsdtar"), None),
+        ("payload: ours / Wine write floor", ours, floor, None),
+        ("2,000 small entries: ours / Wine floor", scaling[2000], scaling_floor[2000], 2.0),
+        ("ours: 20,000 / 2,000 small entries", scaling[20000], scaling[2000], 10.0),
+        ("Wine floor: 20,000 / 2,000 entries", scaling_floor[20000], scaling_floor[2000], None),
+    ):
+        print(target_line(label, numerator, denominator, limit))
     print()
     report_installation(options, work, os.path.getsize(archive), 1 if options.short else 3)
     report_redraw(options, 50 if options.short else 300)

@@ -1,6 +1,7 @@
 // ArchiveStream, and minizip's custom file-function table over it.
 #include "archive_stream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -19,6 +20,83 @@ void SetCode(DWORD* error, DWORD code)
 DWORD CurrentFilePosition(HANDLE handle)
 {
     return SetFilePointer(handle, 0, nullptr, FILE_CURRENT);
+}
+
+// A stream with read-ahead moves its own position as SetFilePointer would move the handle's:
+// a position before the start of the file is refused and the position stays.
+void MoveReadAheadPosition(ArchiveStream* stream, LONGLONG position)
+{
+    if (position >= 0) {
+        stream->filePosition = position;
+    }
+}
+
+// Reads from the given file position; the handle is moved there first unless a read just ended
+// there (the blocks of an entry's data follow one another).
+bool ReadFileAt(ArchiveStream* stream, LONGLONG position, void* destination, DWORD count, DWORD* bytesRead)
+{
+    *bytesRead = 0;
+    if (stream->handlePosition != position) {
+        LARGE_INTEGER distance;
+        distance.QuadPart = position;
+        // Positions are never negative, and a disk file takes any other: this cannot fail.
+        SetFilePointerEx(stream->handle, distance, nullptr, FILE_BEGIN);
+    }
+    if (!ReadFile(stream->handle, destination, count, bytesRead, nullptr)) {
+        stream->handlePosition = -1;
+        return false;
+    }
+    stream->handlePosition = position + *bytesRead;
+    return true;
+}
+
+// The bytes of a read that a read-ahead block holds are copied from it; the rest comes from the
+// file: a rest smaller than a block refills the block used less recently from the rest's first
+// byte, a larger rest is read straight into the destination. Gives the bytes delivered. A ReadFile
+// that fails sets the error flag, delivers nothing and leaves the position, as the failed ReadFile
+// of an unbuffered read.
+DWORD ReadThroughReadAhead(ArchiveStream* stream, BYTE* destination, DWORD byteCount)
+{
+    DWORD delivered = 0;
+    for (int index = 0; index < 2; ++index) {
+        const ReadAheadBlock& block = stream->ahead[index];
+        const LONGLONG intoBlock = stream->filePosition - block.start;
+        if (intoBlock >= 0 && intoBlock < block.length) {
+            const DWORD offset = static_cast<DWORD>(intoBlock);
+            delivered = std::min(byteCount, block.length - offset);
+            memcpy(destination, block.bytes + offset, delivered);
+            stream->aheadUsedLast = index;
+            break;
+        }
+    }
+    if (delivered < byteCount) {
+        const LONGLONG restPosition = stream->filePosition + delivered;
+        const DWORD rest = byteCount - delivered;
+        DWORD bytesRead = 0;
+        bool read = false;
+        if (rest >= kStreamReadAheadSize) {
+            read = ReadFileAt(stream, restPosition, destination + delivered, rest, &bytesRead);
+        } else {
+            const int refill = 1 - stream->aheadUsedLast;
+            ReadAheadBlock& block = stream->ahead[refill];
+            block.length = 0;
+            read = ReadFileAt(stream, restPosition, block.bytes, kStreamReadAheadSize, &bytesRead);
+            if (read) {
+                block.start = restPosition;
+                block.length = bytesRead;
+                stream->aheadUsedLast = refill;
+                bytesRead = std::min(rest, bytesRead);
+                memcpy(destination + delivered, block.bytes, bytesRead);
+            }
+        }
+        if (!read) {
+            stream->failed = true;
+            return 0;
+        }
+        delivered += bytesRead;
+    }
+    stream->filePosition += delivered;
+    return delivered;
 }
 
 }  // namespace
@@ -73,6 +151,12 @@ ArchiveStream* StreamOpen(const void* source, DWORD length, int kind, DWORD* err
         stream->handle = handle;
         stream->failed = false;
         stream->startOffset = canSeek ? CurrentFilePosition(handle) : 0;
+        stream->readAhead = kind == kStreamFromFileName && canSeek;
+        stream->filePosition = stream->startOffset;
+        stream->handlePosition = stream->startOffset;
+        stream->ahead[0].length = 0;
+        stream->ahead[1].length = 0;
+        stream->aheadUsedLast = 0;
     }
     SetCode(error, kStreamOpened);
     return stream;
@@ -106,6 +190,9 @@ DWORD StreamTell(ArchiveStream* stream)
     if (!stream->canSeek) {
         return 0;
     }
+    if (stream->readAhead) {
+        return static_cast<DWORD>(stream->filePosition) - stream->startOffset;
+    }
     return CurrentFilePosition(stream->handle) - stream->startOffset;
 }
 
@@ -127,6 +214,28 @@ long StreamSeek(ArchiveStream* stream, LONG offset, int origin)
         return kStreamCannotSeek;
     }
     // Positions are 32-bit with no high part; SetFilePointer's outcome is not used.
+    if (stream->readAhead) {
+        switch (origin) {
+        case 0:
+            MoveReadAheadPosition(stream, static_cast<LONG>(stream->startOffset + static_cast<DWORD>(offset)));
+            return kStreamSeekDone;
+        case 1:
+            MoveReadAheadPosition(stream, stream->filePosition + offset);
+            return kStreamSeekDone;
+        case 2: {
+            LARGE_INTEGER distance;
+            distance.QuadPart = offset;
+            LARGE_INTEGER position;
+            if (SetFilePointerEx(stream->handle, distance, &position, FILE_END)) {
+                stream->filePosition = position.QuadPart;
+                stream->handlePosition = position.QuadPart;
+            }
+            return kStreamSeekDone;
+        }
+        default:
+            return kStreamSeekBadOrigin;
+        }
+    }
     switch (origin) {
     case 0:
         SetFilePointer(stream->handle, static_cast<LONG>(stream->startOffset + static_cast<DWORD>(offset)),
@@ -153,6 +262,9 @@ DWORD StreamRead(void* buffer, DWORD itemSize, DWORD itemCount, ArchiveStream* s
     const uint64_t wanted = static_cast<uint64_t>(itemSize) * itemCount;
     DWORD byteCount = wanted > MAXDWORD ? MAXDWORD : static_cast<DWORD>(wanted);
 
+    if (stream->readAhead) {
+        return ReadThroughReadAhead(stream, static_cast<BYTE*>(buffer), byteCount) / itemSize;
+    }
     if (stream->isHandle) {
         DWORD bytesRead = 0;
         if (!ReadFile(stream->handle, buffer, byteCount, &bytesRead, nullptr)) {

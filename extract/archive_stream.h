@@ -26,6 +26,17 @@ constexpr long kStreamSeekDone = 0;
 constexpr long kStreamSeekBadOrigin = 19;   // handle that can seek, origin not 0, 1 or 2
 constexpr long kStreamCannotSeek = 29;      // handle that is not a disk file
 
+// Size of each read-ahead block of a disk file opened by name. The unzip layer reads header fields
+// one byte at a time; with the read-ahead a record and its neighbours cost one ReadFile. Reads of
+// this size or more (entry data) go straight to the file.
+constexpr DWORD kStreamReadAheadSize = 4096;
+
+struct ReadAheadBlock {
+    LONGLONG start;   // file position of bytes[0]
+    DWORD length;     // bytes that hold the file's bytes; 0: none
+    BYTE bytes[kStreamReadAheadSize];
+};
+
 struct ArchiveStream {
     bool isHandle;        // kinds 1 and 2
     bool canSeek;         // handle: FILE_TYPE_DISK at open; memory: true
@@ -35,6 +46,23 @@ struct ArchiveStream {
     const BYTE* memory;   // kind 3: the caller's block (not owned)
     DWORD memoryLength;   // kind 3: its length
     DWORD position;       // kind 3: next byte to read; may lie outside the block after a seek
+
+    // Read-ahead, for a disk file opened by name only: nothing else holds that handle, and the
+    // file, opened with read sharing alone, cannot change while the stream is open, so bytes read
+    // ahead stay valid. A duplicated handle (kind 1) shares its file position with the caller's
+    // handle, who may read or move it between two calls of the stream; it stays unbuffered, as
+    // does every handle that cannot seek (a read ahead on a pipe or console would take bytes
+    // nobody asked for, or wait for them).
+    bool readAhead;
+    // With read-ahead the stream keeps its position itself: the handle's own file position is
+    // only where the last ReadFile left it.
+    LONGLONG filePosition;   // where the next read starts
+    LONGLONG handlePosition; // where the handle's file pointer stands; -1 when not known
+    // Two blocks, because the unzip layer goes back and forth between the central directory and
+    // the local headers: each keeps its place, and a block runs out only every few dozen
+    // records. A read that neither holds refills the block used less recently.
+    ReadAheadBlock ahead[2];
+    int aheadUsedLast;       // the block that delivered bytes last
 };
 
 // source: a HANDLE (kind 1), a file name (kind 2) or a block's address (kind 3); length: the block's

@@ -135,6 +135,15 @@ HANDLE CreateFileWithFolders(const char* name, DWORD desiredAccess, DWORD shareM
                 SetLastError(ERROR_FILENAME_EXCED_RANGE);
                 return INVALID_HANDLE_VALUE;
             }
+            // The folder is there as a rule (the entry before made it), so the file is tried first.
+            // A file created there proves the folders: making them first would have found them. Any
+            // failure goes the long way, the folders and then the file, and so ends with the same
+            // folders, result and last error.
+            HANDLE file = CreateFileA(externalName, desiredAccess, shareMode, securityAttributes,
+                                      creationDisposition, flagsAndAttributes, templateFile);
+            if (file != INVALID_HANDLE_VALUE) {
+                return file;
+            }
             CreateDirectoryTree(parent);  // a folder that cannot be made shows as CreateFileA's failure
         }
     }

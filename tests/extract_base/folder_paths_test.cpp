@@ -173,6 +173,20 @@ TEST(CreateFileWithFolders, CreateAlwaysMakesTheParentFolders)
     EXPECT_FALSE(testzip::IsFolder(name));
 }
 
+TEST(CreateFileWithFolders, FoldersStayWhenTheFileCannotBeCreated)
+{
+    testzip::TempFolder root;
+    // A name no file may bear: the folders above it are made all the same, and the error is
+    // CreateFileA's own.
+    const std::string name = root / "x\\y\\bad?name";
+    SetLastError(0);
+    HANDLE file = CreateFileWithFolders(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_TRUE(testzip::IsFolder(root / "x\\y"));
+}
+
 TEST(CreateFileWithFolders, OtherDispositionsCreateNoFolder)
 {
     testzip::TempFolder root;
