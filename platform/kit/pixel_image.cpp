@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "kit/skin_surface.h"
 
@@ -90,6 +91,48 @@ HICON CreateIconOfEntry(const IconEntryBits& entry, int size)
                                     LR_DEFAULTCOLOR);
 }
 
+// The whole of `source` resampled to width × height by GDI+, or null. Pixel centres lie on whole
+// coordinates (PixelOffsetModeNone) and both rectangles start half a pixel before the origin, so that the
+// pictures' edges meet and each target pixel samples the source where its centre falls: with a GDI+ that
+// honours the offset mode and with Wine's, which samples at whole coordinates whatever the mode.
+std::unique_ptr<Gdiplus::Bitmap> Resampled(Gdiplus::Bitmap& source, int width, int height)
+{
+    auto target = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
+    if (target->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    Gdiplus::Graphics graphics(target.get());
+    graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeNone);
+    // Pixels beyond the edges mirror the picture, so that its edges do not fade into transparency.
+    Gdiplus::ImageAttributes edges;
+    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    constexpr Gdiplus::REAL kHalf = 0.5f;
+    if (graphics.DrawImage(&source, Gdiplus::RectF(-kHalf, -kHalf, static_cast<Gdiplus::REAL>(width),
+                                                   static_cast<Gdiplus::REAL>(height)),
+                           -kHalf, -kHalf, static_cast<Gdiplus::REAL>(source.GetWidth()),
+                           static_cast<Gdiplus::REAL>(source.GetHeight()), Gdiplus::UnitPixel, &edges) != Gdiplus::Ok)
+        return nullptr;
+    return target;
+}
+
+// The length along one axis of the first step from `source` to `target` pixels. GDI+ as Wine has it
+// takes one bilinear sample per target pixel whatever the filter, so that a shrink skips the source
+// pixels between two samples and thin strokes break up. A shrink therefore first resamples to the target
+// doubled until it reaches the source's length (never more than a 2:1 enlargement, which loses nothing),
+// then halves exactly: each sample of a 2:1 step falls between two pixels and weighs both evenly.
+// A shrink by less than an eighth stays one step: its samples already weigh every pixel, and the detour
+// would blur it by a quarter of a pixel.
+int FirstStepLength(int source, int target)
+{
+    if (8 * source < 9 * target)
+        return target;
+    int length = target;
+    while (length < source)
+        length *= 2;
+    return length;
+}
+
 }  // namespace
 
 PixelImage DecodePng(const uint8_t* data, size_t size)
@@ -161,20 +204,25 @@ PixelImage ScaleImage(const PixelImage& source, int width, int height)
         return PixelImage();
     Gdiplus::Bitmap from(source.width, source.height, source.width * 4, PixelFormat32bppPARGB,
                          reinterpret_cast<BYTE*>(const_cast<uint32_t*>(source.pixels.data())));
-    Gdiplus::Bitmap to(width, height, PixelFormat32bppPARGB);
-    {
-        Gdiplus::Graphics graphics(&to);
-        graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        // Pixels beyond the edges mirror the picture, so that its edges do not fade into transparency.
-        Gdiplus::ImageAttributes edges;
-        edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-        if (graphics.DrawImage(&from, Gdiplus::Rect(0, 0, width, height), 0, 0, source.width, source.height,
-                               Gdiplus::UnitPixel, &edges) != Gdiplus::Ok)
-            return PixelImage();
+    std::unique_ptr<Gdiplus::Bitmap> step;
+    Gdiplus::Bitmap* current = &from;
+    int currentWidth = source.width, currentHeight = source.height;
+    int stepWidth = FirstStepLength(source.width, width), stepHeight = FirstStepLength(source.height, height);
+    for (;;) {
+        if (stepWidth != currentWidth || stepHeight != currentHeight) {
+            step = Resampled(*current, stepWidth, stepHeight);
+            if (!step)
+                return PixelImage();
+            current = step.get();
+            currentWidth = stepWidth;
+            currentHeight = stepHeight;
+        }
+        if (currentWidth == width && currentHeight == height)
+            break;
+        stepWidth = std::max(width, currentWidth / 2);
+        stepHeight = std::max(height, currentHeight / 2);
     }
-    return ReadPixels(to);
+    return ReadPixels(*current);
 }
 
 void ScaledPicture::Set(PixelImage image)

@@ -25,7 +25,8 @@ PixelImage DecodeIcon(const uint8_t* data, size_t size, int preferredSize);
 // A system icon of `iconSize` pixels from the icon file's entry the system chooses for it, or null.
 HICON CreateIconFromFile(const uint8_t* data, size_t size, int iconSize);
 
-// Resampled by GDI+ with its high-quality filter.
+// Resampled by GDI+ with its high-quality filter; shrinks go through exact halvings, so that every
+// source pixel counts wherever GDI+ itself takes one sample per pixel.
 PixelImage ScaleImage(const PixelImage& source, int width, int height);
 
 // A decoded picture and its last scaled copy, so a unit rescales only when its size changes.

@@ -1,7 +1,9 @@
 // Pictures as the kit reads them: icon files (ICO) and pictures scaled to a unit's box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 
 #include "kit/pixel_image.h"
@@ -186,6 +188,87 @@ TEST(PixelImageTest, TranslucentPictureStaysEvenToItsEdgesWhenScaled)
         ASSERT_EQ(scaled.width, size.cx);
         for (const POINT at : {POINT{0, 0}, POINT{size.cx - 1, size.cy - 1}, POINT{size.cx / 2, size.cy / 2}})
             EXPECT_TRUE(NearPixel(PixelOf(scaled, at.x, at.y), 0x80101820)) << size.cx << " at " << at.x << "," << at.y;
+    }
+}
+
+// An opaque grey picture: its grey level at each pixel.
+kit::PixelImage GreyPicture(int width, int height, const std::function<int(int, int)>& levelAt)
+{
+    kit::PixelImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.pixels.push_back(0xFF000000u | 0x010101u * static_cast<uint32_t>(levelAt(x, y)));
+    return image;
+}
+
+int GreyOf(const kit::PixelImage& image, int x, int y)
+{
+    return static_cast<int>(PixelOf(image, x, y) & 0xFF);
+}
+
+TEST(PixelImageTest, ShrunkCheckerboardIsEvenGrey)
+{
+    // Every source pixel counts in a shrunk picture: black and white pixels in turn average to mid grey
+    // (127.5) everywhere; a sampler that picks single pixels gives black and white spots or stripes.
+    const struct {
+        int from, to;
+    } cases[] = {{96, 16}, {64, 16}, {80, 16}, {120, 32}, {45, 20}};
+    for (const auto& c : cases) {
+        const kit::PixelImage board = GreyPicture(c.from, c.from, [](int x, int y) { return (x + y) % 2 ? 255 : 0; });
+        const kit::PixelImage scaled = kit::ScaleImage(board, c.to, c.to);
+        ASSERT_EQ(scaled.width, c.to);
+        POINT farthest = {0, 0};
+        for (int y = 0; y < c.to; ++y)
+            for (int x = 0; x < c.to; ++x)
+                if (std::abs(GreyOf(scaled, x, y) * 2 - 255) > std::abs(GreyOf(scaled, farthest.x, farthest.y) * 2 - 255))
+                    farthest = {x, y};
+        EXPECT_NEAR(GreyOf(scaled, farthest.x, farthest.y), 127.5, 8)
+            << c.from << " to " << c.to << " at " << farthest.x << "," << farthest.y;
+    }
+}
+
+TEST(PixelImageTest, ShrunkEdgeIsGradedByTheShareItCovers)
+{
+    // A black-to-white edge inside one pixel of a 6:1 shrink (source columns 42..47 make target pixel 7):
+    // that pixel's grey is the white share of its six columns.
+    for (int edge = 43; edge <= 47; ++edge) {
+        const kit::PixelImage picture = GreyPicture(96, 12, [edge](int x, int) { return x < edge ? 0 : 255; });
+        const kit::PixelImage scaled = kit::ScaleImage(picture, 16, 2);
+        ASSERT_EQ(scaled.width, 16);
+        EXPECT_EQ(GreyOf(scaled, 6, 0), 0) << "edge at " << edge;
+        EXPECT_NEAR(GreyOf(scaled, 7, 0), 255 * (48 - edge) / 6.0, 8) << "edge at " << edge;
+        EXPECT_EQ(GreyOf(scaled, 8, 0), 255) << "edge at " << edge;
+    }
+}
+
+TEST(PixelImageTest, MirroredPictureStaysMirroredWhenScaled)
+{
+    // Scaling keeps each pixel centred where it was: a picture that is its own mirror image, left to
+    // right and top to bottom, stays so at any size.
+    const struct {
+        int width, height, toWidth, toHeight;
+    } cases[] = {{45, 25, 592, 25}, {4, 6, 40, 33}, {96, 96, 16, 16}, {120, 90, 32, 37}, {107, 40, 88, 32}};
+    for (const auto& c : cases) {
+        const kit::PixelImage picture = GreyPicture(c.width, c.height, [&c](int x, int y) {
+            const int fromSide = std::min(x, c.width - 1 - x), fromTop = std::min(y, c.height - 1 - y);
+            return (fromSide * 97 + fromTop * 57) % 256;
+        });
+        const kit::PixelImage scaled = kit::ScaleImage(picture, c.toWidth, c.toHeight);
+        ASSERT_EQ(scaled.width, c.toWidth);
+        int worst = 0;
+        POINT at = {0, 0};
+        for (int y = 0; y < c.toHeight; ++y)
+            for (int x = 0; x < c.toWidth; ++x)
+                for (const int mirrored : {GreyOf(scaled, c.toWidth - 1 - x, y), GreyOf(scaled, x, c.toHeight - 1 - y)})
+                    if (std::abs(GreyOf(scaled, x, y) - mirrored) > worst) {
+                        worst = std::abs(GreyOf(scaled, x, y) - mirrored);
+                        at = {x, y};
+                    }
+        // Within the rounding of a few resampling steps.
+        EXPECT_LE(worst, 3) << c.width << "x" << c.height << " to " << c.toWidth << "x" << c.toHeight << " at " << at.x
+                            << "," << at.y;
     }
 }
 
