@@ -14,6 +14,7 @@
 #include "kit/skin_container.h"
 #include "kit/skin_kit.h"
 #include "kit/skin_surface.h"
+#include "mfc/cwnd.h"
 
 namespace kit {
 namespace {
@@ -209,7 +210,7 @@ bool MessageBoxWindow::Create(const CaptionList* captions, const std::vector<uin
 MessageBoxWindow::~MessageBoxWindow()
 {
     if (window_ && IsWindow(window_))
-        DestroyWindow(window_);
+        DestroyWindowWithoutHiding(window_);
     for (HICON icon : icons_)
         if (icon)
             DestroyIcon(icon);
@@ -264,7 +265,7 @@ int32_t MessageBoxWindow::RunModal()
         if (IsWindow(window))
             EnableWindow(window, TRUE);
     if (IsWindow(window_))
-        DestroyWindow(window_);
+        DestroyWindowWithoutHiding(window_);
     window_ = nullptr;
     if (quit)
         PostQuitMessage(static_cast<int>(quitCode));

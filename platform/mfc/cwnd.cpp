@@ -130,3 +130,12 @@ LRESULT CALLBACK CWnd::RouteMessage(HWND window, UINT message, WPARAM wParam, LP
     }
     return result;
 }
+
+void DestroyWindowWithoutHiding(HWND window)
+{
+    RECT covered;
+    GetWindowRect(window, &covered);
+    SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_VISIBLE));
+    DestroyWindow(window);
+    RedrawWindow(nullptr, &covered, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}

@@ -44,3 +44,10 @@ protected:
 private:
     static LRESULT CALLBACK RouteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
+
+// Destroys a top-level window without the hide that DestroyWindow makes of a visible window. Wine
+// without a window manager waits 2 s when it hides a window that has been active, for an answer that
+// only a window manager gives; with its visible style cleared first, the window is destroyed at
+// once. What the hide would have done on the screen is done here: what the window covered is
+// repainted.
+void DestroyWindowWithoutHiding(HWND window);

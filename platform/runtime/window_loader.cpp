@@ -11,20 +11,6 @@
 
 namespace {
 
-// Destroys a program window without the hide that DestroyWindow makes of a visible window. Wine
-// without a window manager waits 2 s when it hides a window that has been active, for an answer that
-// only a window manager gives; with its visible style cleared first, the window is destroyed at
-// once. What the hide would have done on the screen is done here: what the window covered is
-// repainted.
-void DestroyWithoutHiding(HWND window)
-{
-    RECT covered;
-    GetWindowRect(window, &covered);
-    SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_VISIBLE));
-    DestroyWindow(window);
-    RedrawWindow(nullptr, &covered, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-}
-
 // The system window of one program window.
 class ProgramWindow : public CWnd {
 public:
@@ -37,7 +23,7 @@ protected:
             // A window built afresh since the request, or destroyed already, is left alone.
             LoadedWindow& record = Runtime().windows[m_windowId];
             if (record.window == m_hWnd && record.destroyPending)
-                DestroyWithoutHiding(m_hWnd);
+                DestroyWindowWithoutHiding(m_hWnd);
             return 0;
         }
         return CWnd::WindowProc(message, wParam, lParam);
@@ -167,7 +153,7 @@ bool LoadWindow(UnitRef windowRef, HWND parent, bool modal)
         }
         // Its destruction does not end the program: the window is built again at once.
         state.rebuildingWindow = true;
-        DestroyWithoutHiding(existing);
+        DestroyWindowWithoutHiding(existing);
         state.rebuildingWindow = false;
     }
 
