@@ -119,7 +119,7 @@ inline uint32_t Covered(COLORREF colour, uint32_t coverage)
 void BlendOver(HDC target, int x, int y, HDC source, int width, int height)
 {
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(target, x, y, width, height, source, 0, 0, width, height, blend);
+    GdiAlphaBlend(target, x, y, width, height, source, 0, 0, width, height, blend);
 }
 
 }  // namespace

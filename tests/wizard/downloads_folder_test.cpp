@@ -2,6 +2,7 @@
 // libraries, in a process of its own.
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,16 +12,17 @@
 
 namespace {
 
-// Makes Wine load a same-named library from the program's folder before its own built-in one, for
+// Makes Wine load same-named libraries from the program's folder before its own built-in ones, for
 // the program file `programName` and the object's life, as Windows would load it. Read when a process
 // starts: the registry setting Wine looks at for each program by its file name.
 class LibraryFromProgramFolderFirst {
 public:
-    LibraryFromProgramFolderFirst(const std::string& programName, const char* library)
+    LibraryFromProgramFolderFirst(const std::string& programName, std::initializer_list<const char*> libraries)
         : key_("Software\\Wine\\AppDefaults\\" + programName)
     {
-        RegSetKeyValueA(HKEY_CURRENT_USER, (key_ + "\\DllOverrides").c_str(), library, REG_SZ, "native,builtin",
-                        sizeof "native,builtin");
+        for (const char* library : libraries)
+            RegSetKeyValueA(HKEY_CURRENT_USER, (key_ + "\\DllOverrides").c_str(), library, REG_SZ,
+                            "native,builtin", sizeof "native,builtin");
     }
     ~LibraryFromProgramFolderFirst() { RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str()); }
     LibraryFromProgramFolderFirst(const LibraryFromProgramFolderFirst&) = delete;
@@ -59,12 +61,12 @@ TEST(DownloadsFolder, LibrariesPlantedBesideTheProgramAreNotLoaded)
     const std::string program = downloads + "\\" + programName;
     const std::string built = test_files::ProgramFolder();
     ASSERT_TRUE(CopyFileA((built + "setup_folder_probe.exe").c_str(), program.c_str(), FALSE));
-    for (const char* name : {"dbghelp.dll", "planted.dll"})
+    for (const char* name : {"dbghelp.dll", "gdiplus.dll", "planted.dll"})
         ASSERT_TRUE(CopyFileA((built + "planted_library.dll").c_str(), (downloads + "\\" + name).c_str(), FALSE));
 
     // Windows looks for a library in the program's folder before the system folder; Wine prefers its
     // own built-in library unless told otherwise.
-    LibraryFromProgramFolderFirst planted(programName, "dbghelp");
+    LibraryFromProgramFolderFirst planted(programName, {"dbghelp", "gdiplus"});
     const std::string target = temp / "ombrel";
     ASSERT_EQ(RunAndWait(program, "\"" + target + "\"", temp.Path()), 0);
 
@@ -72,7 +74,9 @@ TEST(DownloadsFolder, LibrariesPlantedBesideTheProgramAreNotLoaded)
     EXPECT_NE(report.find("current folder: " + downloads + "\n"), std::string::npos) << report;
     EXPECT_NE(report.find("folder ensured: 1\n"), std::string::npos) << report;
     EXPECT_TRUE(testzip::IsFolder(target)) << "the system's MakeSureDirectoryPathExists did not run";
-    for (const char* mark : {"dbghelp.dll.loaded", "dbghelp.dll.called", "planted.dll.loaded"})
+    // The contact badge: 80 x 23 pixels, decoded by the system's GDI+.
+    EXPECT_NE(report.find("picture decoded: 80 x 23\n"), std::string::npos) << report;
+    for (const char* mark : {"dbghelp.dll.loaded", "dbghelp.dll.called", "gdiplus.dll.loaded", "planted.dll.loaded"})
         EXPECT_FALSE(testzip::Exists(downloads + "\\" + mark)) << mark;
 }
 
