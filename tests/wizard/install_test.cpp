@@ -76,35 +76,6 @@ void ReachProgressWindow(const std::string& folder, const char* lowDiskAnswer = 
     ASSERT_TRUE(ClickAndMove(FolderWindow::按钮EX1, FolderWindow::Window, ProgressWindow::Window));
 }
 
-struct TreeCount {
-    int files = 0;
-    int folders = 0;
-};
-
-TreeCount CountTree(const std::string& folder)
-{
-    TreeCount count;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return count;
-    do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ++count.folders;
-            const TreeCount inner = CountTree(folder + "\\" + name);
-            count.files += inner.files;
-            count.folders += inner.folders;
-        } else {
-            ++count.files;
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return count;
-}
-
 std::string RegistryText(const char* valueName)
 {
     HKEY key;
@@ -207,7 +178,7 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
     EXPECT_TRUE(ValuesWritten(ProgressWindow::图片框EX2, kPictureVisible).empty());
     EXPECT_TRUE(ValuesWritten(ProgressWindow::标签EX3, kLabelVisible).empty());
 
-    const TreeCount tree = CountTree(folder);
+    const test_files::TreeCount tree = test_files::CountTree(folder);
     EXPECT_EQ(tree.files, 146);
     EXPECT_EQ(tree.folders, 9);
     EXPECT_FALSE(testzip::Exists(folder + "\\ombrel.zip"));
@@ -275,7 +246,7 @@ TEST_F(InstallTest, IntoADriveRootWhosePathsHoldTwoBackslashes)
         paths.push_back(EntryPath(root, entry));
     EXPECT_EQ(std::vector<std::string>(texts.begin() + 2, texts.begin() + 2 + entries.size()), paths);
     EXPECT_EQ(texts[2].substr(0, 4), root + "\\");
-    const TreeCount tree = CountTree(folder.Path());
+    const test_files::TreeCount tree = test_files::CountTree(folder.Path());
     EXPECT_EQ(tree.files, 146 + 1);
     EXPECT_EQ(tree.folders, 9);
     EXPECT_FALSE(testzip::Exists(root + "ombrel.zip"));
