@@ -167,6 +167,41 @@ TEST_F(SkinRenderTest, ChangesAreRedrawnThroughThePostedRequest)
 }
 
 
+TEST_F(SkinRenderTest, WindowLoadedAgainShowsTheSameSurface)
+{
+    // Pictures of this test alone, so that the first load decodes and scales them and the second one
+    // finds them kept: a background scaled to the window, and one picture at two sizes.
+    const std::vector<uint8_t> background = MakeByteSet(MakePng(59, 31, [](int x, int y) {
+        return (x < 3 && y < 3) ? 0u : 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 8);
+    }));
+    const std::vector<uint8_t> shared = MakeByteSet(MakePng(13, 7, [](int x, int y) {
+        return 0x80000000u | static_cast<uint32_t>(x * 19) << 8 | static_cast<uint32_t>(y * 36);
+    }));
+    auto load = [&](HWND program) {
+        CWnd* small = CreateUnit(kKitPicture, program, {20, 20, 46, 34}, 1, {{kPicturePicture, kTypeByteSet, 0, shared.data()}});
+        CWnd* large = CreateUnit(kKitPicture, program, {100, 90, 330, 215}, 2,
+                                 {{kPicturePicture, kTypeByteSet, 0, shared.data()}});
+        CreateUnit(kKitWindowSkin, program, {0, 0, 0, 0}, 99, {{kSkinBackground, kTypeByteSet, 0, background.data()}});
+        ShowLikeTheLoader(program, {small, large});
+        const kit::SkinSurface& surface = kit::KitHost::Of(program)->Surface();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x)
+                pixels.push_back(surface.PixelAt(x, y));
+        DestroyWindow(program);
+        PumpMessages();
+        return pixels;
+    };
+    const std::vector<uint32_t> first = load(program_);
+    ASSERT_EQ(first.size(), 636u * 387u);
+    const std::vector<uint32_t> again = load(CreateProgramWindow());
+    ASSERT_EQ(again.size(), first.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        differing += first[i] != again[i];
+    EXPECT_EQ(differing, 0u);
+}
+
 // Surfaces of 6 × 4 whose left half (columns 0 to 2) is opaque red and right half transparent.
 class SkinSurfaceTest : public ::testing::Test {
 protected:
