@@ -167,6 +167,52 @@ TEST_F(SkinRenderTest, ChangesAreRedrawnThroughThePostedRequest)
 }
 
 
+TEST_F(SkinRenderTest, WindowIsDrawnOnceAsItIsShownWithEveryUnit)
+{
+    // Nothing is drawn while the window is hidden; its first frame is made as it is shown, without
+    // waiting for messages, and holds the units shown before it; no second frame follows.
+    const std::vector<uint8_t> blue = MakeByteSet(SolidPng(4, 4, kBlue));
+    CWnd* picture = CreateUnit(kKitPicture, program_, {10, 10, 30, 30}, 1,
+                               {{kPicturePicture, kTypeByteSet, 0, blue.data()}});
+    AddSkin();
+    kit::KitHost* host = kit::KitHost::Of(program_);
+    EXPECT_EQ(host->FramesDrawn(), 0u);
+    ShowWindow(picture->GetSafeHwnd(), SW_SHOWNA);
+    ShowWindow(program_, SW_SHOW);
+    EXPECT_EQ(host->FramesDrawn(), 1u);
+    EXPECT_EQ(host->Surface().PixelAt(20, 20), Opaque(kBlue));
+    EXPECT_EQ(host->Surface().PixelAt(300, 200), Opaque(kRed));
+    PumpMessages(100);
+    EXPECT_EQ(host->FramesDrawn(), 1u);
+}
+
+TEST_F(SkinRenderTest, PostedRedrawLetsMessagesPostedAfterItGoFirst)
+{
+    // A destroy request posted after a change must not wait for a frame of the window it ends.
+    CWnd* picture = CreateUnit(kKitPicture, program_, {10, 10, 30, 30}, 1);
+    AddSkin();
+    ShowLikeTheLoader(program_, {picture});
+    kit::KitHost* host = kit::KitHost::Of(program_);
+    const unsigned shownFrames = host->FramesDrawn();
+    const std::vector<uint8_t> blue = MakeByteSet(SolidPng(4, 4, kBlue));
+    WriteProperty(kKitPicture, picture, kPicturePicture, ByteSetArgument(blue));
+    ASSERT_EQ(host->FramesDrawn(), shownFrames) << "the change came too soon after a frame to be drawn at once";
+    constexpr UINT kLater = WM_APP + 7;
+    PostThreadMessageA(GetCurrentThreadId(), kLater, 0, 0);
+    bool laterSeen = false;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.hwnd == nullptr && message.message == kLater) {
+            laterSeen = true;
+            EXPECT_EQ(host->FramesDrawn(), shownFrames) << "drawn before the message posted after the change";
+        }
+        DispatchMessageA(&message);
+    }
+    EXPECT_TRUE(laterSeen);
+    EXPECT_EQ(host->FramesDrawn(), shownFrames + 1);
+    EXPECT_EQ(host->Surface().PixelAt(20, 20), Opaque(kBlue));
+}
+
 TEST_F(SkinRenderTest, WindowLoadedAgainShowsTheSameSurface)
 {
     // Pictures of this test alone, so that the first load decodes and scales them and the second one
