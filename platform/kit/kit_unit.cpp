@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "kit/kit_runtime.h"
 #include "kit/skin_kit.h"
@@ -11,7 +12,9 @@
 namespace kit {
 namespace {
 
-const char kHostProperty[] = "SkinKit.Host";
+// The hosts of this thread's program windows: looked up for nearly every message, so kept where the
+// lookup needs no call to the window system.
+thread_local std::unordered_map<HWND, KitHost*> g_hosts;
 
 UINT RedrawMessage()
 {
@@ -141,7 +144,8 @@ KitHost::KitHost(HWND window) : window_(window) {}
 
 KitHost* KitHost::Of(HWND window)
 {
-    return window ? static_cast<KitHost*>(GetPropA(window, kHostProperty)) : nullptr;
+    auto found = g_hosts.find(window);
+    return found != g_hosts.end() ? found->second : nullptr;
 }
 
 KitHost* KitHost::Attach(HWND window)
@@ -149,7 +153,7 @@ KitHost* KitHost::Attach(HWND window)
     if (KitHost* host = Of(window))
         return host;
     auto* host = new KitHost(window);
-    SetPropA(window, kHostProperty, host);
+    g_hosts[window] = host;
     host->previous_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KitHost::SubclassProc)));
     return host;
@@ -277,7 +281,7 @@ LRESULT CALLBACK KitHost::SubclassProc(HWND window, UINT message, WPARAM wParam,
         return result;
     }
     case WM_NCDESTROY: {
-        RemovePropA(window, kHostProperty);
+        g_hosts.erase(window);
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         delete host;
         return CallWindowProcA(previous, window, message, wParam, lParam);

@@ -235,6 +235,7 @@ TEST_F(SkinRenderTest, WindowLoadedAgainShowsTheSameSurface)
             for (int x = 0; x < surface.Width(); ++x)
                 pixels.push_back(surface.PixelAt(x, y));
         DestroyWindow(program);
+        EXPECT_EQ(kit::KitHost::Of(program), nullptr) << "the host ends with its window";
         PumpMessages();
         return pixels;
     };
