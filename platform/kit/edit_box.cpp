@@ -80,12 +80,15 @@ void EditboxUnit::Created()
         return;
     SetWindowLongPtrA(popup_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     const DWORD lines = multiLine_ ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL : ES_AUTOHSCROLL;
-    edit_ = CreateWindowExA(0, "EDIT", text_.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_LEFT | lines, 0, 0,
-                            width, height, popup_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    edit_ = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_LEFT | lines, 0, 0, width, height,
+                            popup_, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!edit_)
         return;
-    text_.clear();
+    // The font before the text: the text is laid out once, in the box's font (a long text in a
+    // multi-line box takes longer to lay out than to create the box).
     SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Font()), FALSE);
+    SetWindowTextA(edit_, text_.c_str());
+    text_.clear();
     PlacementChanged();
 }
 
@@ -95,12 +98,18 @@ void EditboxUnit::PlacementChanged()
         return;
     HWND program = ProgramWindow();
     const bool shown = IsShown() && IsWindowVisible(program) && !IsIconic(program);
-    RECT place;
+    RECT place, current;
     GetWindowRect(m_hWnd, &place);
+    GetWindowRect(popup_, &current);
+    // The program window's every move, activation included, comes here: a popup already in place
+    // is left alone (under Wine each placement costs a millisecond or more).
+    const bool visible = (GetWindowLongPtrA(popup_, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (EqualRect(&place, &current) && visible == shown)
+        return;
     const int width = place.right - place.left, height = place.bottom - place.top;
     SetWindowPos(popup_, nullptr, place.left, place.top, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-    if (edit_)
+    if (edit_ && (width != current.right - current.left || height != current.bottom - current.top))
         SetWindowPos(edit_, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "kit/kit_runtime.h"
 #include "kit/skin_kit.h"
@@ -11,7 +12,9 @@
 namespace kit {
 namespace {
 
-const char kHostProperty[] = "SkinKit.Host";
+// The hosts of this thread's program windows: looked up for nearly every message, so kept where the
+// lookup needs no call to the window system.
+thread_local std::unordered_map<HWND, KitHost*> g_hosts;
 
 UINT RedrawMessage()
 {
@@ -141,7 +144,8 @@ KitHost::KitHost(HWND window) : window_(window) {}
 
 KitHost* KitHost::Of(HWND window)
 {
-    return window ? static_cast<KitHost*>(GetPropA(window, kHostProperty)) : nullptr;
+    auto found = g_hosts.find(window);
+    return found != g_hosts.end() ? found->second : nullptr;
 }
 
 KitHost* KitHost::Attach(HWND window)
@@ -149,7 +153,7 @@ KitHost* KitHost::Attach(HWND window)
     if (KitHost* host = Of(window))
         return host;
     auto* host = new KitHost(window);
-    SetPropA(window, kHostProperty, host);
+    g_hosts[window] = host;
     host->previous_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KitHost::SubclassProc)));
     return host;
@@ -161,34 +165,43 @@ void KitHost::SetSkin(WindowSkinUnit* skin)
     if (!skin)
         return;
     // The skin draws the whole window: no frame or title bar of the system remains.
-    LONG_PTR style = GetWindowLongPtrA(window_, GWL_STYLE);
-    SetWindowLongPtrA(window_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION | WS_THICKFRAME | WS_BORDER));
+    const LONG_PTR style = GetWindowLongPtrA(window_, GWL_STYLE);
+    const LONG_PTR skinned = style & ~static_cast<LONG_PTR>(WS_CAPTION | WS_THICKFRAME | WS_BORDER);
     SetWindowLongPtrA(window_, GWL_EXSTYLE, GetWindowLongPtrA(window_, GWL_EXSTYLE) | WS_EX_LAYERED);
-    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RenderNow();
+    if (skinned != style) {
+        SetWindowLongPtrA(window_, GWL_STYLE, skinned);
+        SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    changed_ = true;
+    if (IsWindowVisible(window_))
+        RenderNow();
 }
 
 void KitHost::RequestRedraw()
 {
     if (!skin_)
         return;
+    changed_ = true;
+    if (!IsWindowVisible(window_))
+        return;   // drawn when it is shown
     // A long run of work without messages (the extraction, which writes progress after every entry)
     // must still show its changes, but a frame for every one of its writes would slow it down.
     const double pause = std::clamp(kPausePerFrameTime * lastFrameTime_, kMinimumPause, kMaximumPause);
-    if (IsWindowVisible(window_) && SteadyMilliseconds() - lastFrameEnd_ >= pause) {
+    if (SteadyMilliseconds() - lastFrameEnd_ >= pause) {
         RenderNow();
         return;
     }
-    if (redrawPending_)
+    if (redrawPosted_)
         return;
-    redrawPending_ = true;
+    redrawPosted_ = true;
+    redrawDeferred_ = false;
     PostMessageA(window_, RedrawMessage(), 0, 0);
 }
 
 void KitHost::RenderNow()
 {
-    redrawPending_ = false;
+    changed_ = false;
     if (!skin_)
         return;
     const double start = SteadyMilliseconds();
@@ -217,6 +230,20 @@ void KitHost::RenderNow()
     lastFrameTime_ = lastFrameEnd_ - start;
 }
 
+void KitHost::OnPostedRedraw()
+{
+    // Messages posted after the redraw are handled first, once: a destroy request among them ends the
+    // window before a frame that nobody would see.
+    if (!redrawDeferred_ && HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) {
+        redrawDeferred_ = true;
+        PostMessageA(window_, RedrawMessage(), 0, 0);
+        return;
+    }
+    redrawPosted_ = false;
+    if (changed_ && IsWindowVisible(window_))
+        RenderNow();
+}
+
 void KitHost::NotifyUnitsOfPlacement()
 {
     for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -231,8 +258,7 @@ LRESULT CALLBACK KitHost::SubclassProc(HWND window, UINT message, WPARAM wParam,
         return DefWindowProcA(window, message, wParam, lParam);
     WNDPROC previous = host->previous_;
     if (message == RedrawMessage()) {
-        if (host->redrawPending_)
-            host->RenderNow();
+        host->OnPostedRedraw();
         return 0;
     }
     switch (message) {
@@ -245,13 +271,17 @@ LRESULT CALLBACK KitHost::SubclassProc(HWND window, UINT message, WPARAM wParam,
         break;
     case WM_WINDOWPOSCHANGED: {
         LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
-        host->NotifyUnitsOfPlacement();
-        if (host->skin_ && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOSIZE) == 0)
+        // Resized, or shown with changes not drawn yet: a layered window appears with its first
+        // frame, which holds every unit shown before it. The frame comes before the units' popups
+        // are placed: a window that appears after its popups would cover them.
+        const UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+        if (host->skin_ && ((flags & SWP_NOSIZE) == 0 || ((flags & SWP_SHOWWINDOW) && host->changed_)))
             host->RequestRedraw();
+        host->NotifyUnitsOfPlacement();
         return result;
     }
     case WM_NCDESTROY: {
-        RemovePropA(window, kHostProperty);
+        g_hosts.erase(window);
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         delete host;
         return CallWindowProcA(previous, window, message, wParam, lParam);

@@ -83,7 +83,9 @@ public:
     // A change on a shown window is drawn at once, so that it reaches the screen also while no
     // messages are processed. While changes come fast, frames are spaced out: a change that comes
     // too soon after a frame waits for the next change after the pause or for one posted redraw,
-    // whichever comes first.
+    // whichever comes first. The posted redraw lets the messages posted after it go first (a
+    // destroy request among them: a window about to end is not drawn again). A hidden window is
+    // not drawn: it is drawn as it is shown.
     void RequestRedraw();
     // Draws the background and every visible unit and presents them (only while a skin exists).
     void RenderNow();
@@ -102,12 +104,15 @@ private:
 
     explicit KitHost(HWND window);
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnPostedRedraw();
     void NotifyUnitsOfPlacement();
 
     HWND window_;
     WNDPROC previous_ = nullptr;
     WindowSkinUnit* skin_ = nullptr;
-    bool redrawPending_ = false;
+    bool changed_ = false;        // since the last frame
+    bool redrawPosted_ = false;
+    bool redrawDeferred_ = false; // the posted redraw has let later messages go first
     double lastFrameEnd_ = 0;    // milliseconds of SteadyMilliseconds
     double lastFrameTime_ = 0;
     unsigned framesDrawn_ = 0;

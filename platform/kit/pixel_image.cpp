@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <memory>
 
 #include "kit/skin_surface.h"
@@ -225,23 +226,119 @@ PixelImage ScaleImage(const PixelImage& source, int width, int height)
     return ReadPixels(*current);
 }
 
-void ScaledPicture::Set(PixelImage image)
+// One decoded picture file, shared by every ScaledPicture of the same bytes, with the copies scaled
+// last, the one used last first.
+struct SharedPicture {
+    PixelImage source;
+    std::list<std::shared_ptr<const PixelImage>> scaled;
+};
+
+namespace {
+
+// The pictures decoded last, the one used last first, while their pixels (sources and scaled copies)
+// stay within kCacheBytes; the wizard's pictures, both backgrounds with their copies at the window's
+// size among them, take about 4 MB. Each keeps its kScaledCopies copies used last: units of one
+// picture at a few sizes, and the progress fill, whose width changes with every step.
+class PictureCache {
+public:
+    std::shared_ptr<SharedPicture> Decoded(const std::vector<uint8_t>& bytes)
+    {
+        for (auto entry = entries_.begin(); entry != entries_.end(); ++entry)
+            if (entry->bytes == bytes) {
+                entries_.splice(entries_.begin(), entries_, entry);
+                return entry->picture;
+            }
+        auto picture = std::make_shared<SharedPicture>();
+        picture->source = DecodePng(bytes.data(), bytes.size());
+        if (picture->source.empty())
+            return nullptr;
+        entries_.push_front(Entry{bytes, picture});
+        Trim();
+        return picture;
+    }
+
+    std::shared_ptr<const PixelImage> Scaled(const std::shared_ptr<SharedPicture>& shared, int width, int height)
+    {
+        SharedPicture& picture = *shared;
+        if (width == picture.source.width && height == picture.source.height)
+            return std::shared_ptr<const PixelImage>(shared, &picture.source);
+        for (auto copy = picture.scaled.begin(); copy != picture.scaled.end(); ++copy)
+            if ((*copy)->width == width && (*copy)->height == height) {
+                picture.scaled.splice(picture.scaled.begin(), picture.scaled, copy);
+                return *copy;
+            }
+        auto copy = std::make_shared<const PixelImage>(ScaleImage(picture.source, width, height));
+        picture.scaled.push_front(copy);
+        if (picture.scaled.size() > kScaledCopies)
+            picture.scaled.pop_back();
+        Trim();
+        return copy;
+    }
+
+private:
+    static constexpr size_t kCacheBytes = 8 << 20;
+    static constexpr size_t kScaledCopies = 4;
+
+    struct Entry {
+        std::vector<uint8_t> bytes;
+        std::shared_ptr<SharedPicture> picture;
+    };
+
+    static size_t PixelBytes(const PixelImage& image) { return image.pixels.size() * sizeof(uint32_t); }
+
+    // Pictures used longest ago are forgotten (units that show them keep theirs), the last one never.
+    void Trim()
+    {
+        size_t total = 0;
+        for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+            size_t bytes = PixelBytes(entry->picture->source);
+            for (const auto& copy : entry->picture->scaled)
+                bytes += PixelBytes(*copy);
+            total += bytes;
+            if (total > kCacheBytes && entry != entries_.begin()) {
+                entries_.erase(entry, entries_.end());
+                return;
+            }
+        }
+    }
+
+    std::list<Entry> entries_;
+};
+
+PictureCache& Pictures()
 {
-    source_ = std::move(image);
-    scaled_ = PixelImage();
+    static PictureCache cache;
+    return cache;
+}
+
+}  // namespace
+
+void ScaledPicture::SetPng(const std::vector<uint8_t>& bytes)
+{
+    picture_ = bytes.empty() ? nullptr : Pictures().Decoded(bytes);
+    scaled_.reset();
+}
+
+const PixelImage& ScaledPicture::Source() const
+{
+    static const PixelImage none;
+    return picture_ ? picture_->source : none;
 }
 
 const PixelImage& ScaledPicture::At(int width, int height)
 {
-    if (scaled_.width != width || scaled_.height != height || scaled_.empty())
-        scaled_ = ScaleImage(source_, width, height);
-    return scaled_;
+    static const PixelImage none;
+    if (!picture_ || width <= 0 || height <= 0)
+        return none;
+    if (!scaled_ || scaled_->width != width || scaled_->height != height)
+        scaled_ = Pictures().Scaled(picture_, width, height);
+    return *scaled_;
 }
 
 void PictureProperty::Set(std::vector<uint8_t> pngBytes)
 {
     bytes = std::move(pngBytes);
-    image.Set(DecodePng(bytes.data(), bytes.size()));
+    image.SetPng(bytes);
 }
 
 }  // namespace kit

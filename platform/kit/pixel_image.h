@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kit {
@@ -29,17 +30,23 @@ HICON CreateIconFromFile(const uint8_t* data, size_t size, int iconSize);
 // source pixel counts wherever GDI+ itself takes one sample per pixel.
 PixelImage ScaleImage(const PixelImage& source, int width, int height);
 
-// A decoded picture and its last scaled copy, so a unit rescales only when its size changes.
+struct SharedPicture;
+
+// A picture file's decoded image and its copy at the size drawn last. Pictures are decoded and scaled
+// through a process-wide cache keyed by the file's bytes: a window loaded again, or another unit that
+// shows the same picture, composes without decoding or scaling. Used on the UI thread only.
 class ScaledPicture {
 public:
-    void Set(PixelImage image);
-    bool empty() const { return source_.empty(); }
-    const PixelImage& Source() const { return source_; }
+    // The picture of a PNG file in memory; no picture when the bytes are empty or cannot be decoded.
+    void SetPng(const std::vector<uint8_t>& bytes);
+    bool empty() const { return Source().empty(); }
+    const PixelImage& Source() const;
+    // The picture scaled to width × height; valid until the next call of At or SetPng.
     const PixelImage& At(int width, int height);
 
 private:
-    PixelImage source_;
-    PixelImage scaled_;
+    std::shared_ptr<SharedPicture> picture_;
+    std::shared_ptr<const PixelImage> scaled_;
 };
 
 // A picture property: the bytes as written (reads give them back) and the decoded PNG.

@@ -4,10 +4,14 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
-const char kObjectProperty[] = "CWnd.Object";
+// The objects of this thread's windows. A window's messages always arrive on the thread that made
+// it, and every message looks its object up: a map of the thread's own answers without a call to the
+// window system (a window property is a round trip to the server under Wine).
+thread_local std::unordered_map<HWND, CWnd*> g_objects;
 
 // The object whose CreateEx is running: it receives the messages sent before CreateWindowEx returns.
 thread_local CWnd* g_creating = nullptr;
@@ -29,7 +33,7 @@ CWnd::~CWnd()
 {
     if (m_hWnd && IsWindow(m_hWnd)) {
         HWND window = m_hWnd;
-        RemovePropA(window, kObjectProperty);
+        g_objects.erase(window);
         m_hWnd = nullptr;
         ::DestroyWindow(window);
     }
@@ -90,7 +94,8 @@ BOOL CWnd::DestroyWindow()
 
 CWnd* CWnd::FromHandle(HWND window)
 {
-    return window ? static_cast<CWnd*>(GetPropA(window, kObjectProperty)) : nullptr;
+    auto found = g_objects.find(window);
+    return found != g_objects.end() ? found->second : nullptr;
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -112,7 +117,7 @@ LRESULT CALLBACK CWnd::RouteMessage(HWND window, UINT message, WPARAM wParam, LP
         object = g_creating;
         g_creating = nullptr;
         object->m_hWnd = window;
-        SetPropA(window, kObjectProperty, object);
+        g_objects[window] = object;
     }
     if (!object)
         return DefWindowProcA(window, message, wParam, lParam);
@@ -124,7 +129,7 @@ LRESULT CALLBACK CWnd::RouteMessage(HWND window, UINT message, WPARAM wParam, LP
     // Any other message may have destroyed the window, and deleted the object, by now: nothing
     // touches the object after it. The window's last message is what ends the object.
     if (message == WM_NCDESTROY) {
-        RemovePropA(window, kObjectProperty);
+        g_objects.erase(window);
         object->m_hWnd = nullptr;
         object->PostNcDestroy();  // may delete the object
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <cstring>
 
 #include "kit/pixel_image.h"
@@ -177,6 +178,41 @@ TEST(PixelImageTest, ScaledPictureKeepsItsQuartersInPlace)
     EXPECT_EQ(PixelOf(scaled, 66, 8), kGreen);
     EXPECT_EQ(PixelOf(scaled, 22, 24), kBlue);
     EXPECT_EQ(PixelOf(scaled, 66, 24), kGrey);
+}
+
+TEST(PixelImageTest, PicturesKeepTheirOwnPixelsWhateverOthersShow)
+{
+    // Decoded and scaled pictures are shared by content: two files of one size and length that differ
+    // only in colour never give each other's pixels, a copy of a file in other memory gives the same
+    // ones, and each picture has its own size wherever others of the same file are drawn.
+    const std::vector<uint8_t> red = SolidPng(8, 8, kRed), blue = SolidPng(8, 8, kBlue);
+    ASSERT_EQ(red.size(), blue.size());
+    const std::vector<uint8_t> redCopy(red);
+    const struct {
+        const std::vector<uint8_t>* png;
+        uint32_t colour;
+        SIZE size;
+    } cases[] = {{&red, kRed, {20, 10}}, {&blue, kBlue, {20, 10}}, {&redCopy, kRed, {20, 10}},
+                 {&red, kRed, {20, 30}}, {&blue, kBlue, {8, 8}}, {&red, kRed, {5, 10}}};
+    kit::ScaledPicture pictures[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i)
+        pictures[i].SetPng(*cases[i].png);
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            const kit::PixelImage& scaled = pictures[i].At(c.size.cx, c.size.cy);
+            ASSERT_EQ(scaled.width, c.size.cx) << i;
+            ASSERT_EQ(scaled.height, c.size.cy) << i;
+            EXPECT_EQ(PixelOf(scaled, c.size.cx - 1, c.size.cy - 1), c.colour) << i;
+            EXPECT_EQ(PixelOf(pictures[i].Source(), 0, 0), c.colour) << i;
+        }
+
+    // A picture given another file of the same size shows the new one, scaled at once.
+    ASSERT_EQ(PixelOf(pictures[0].At(20, 10), 0, 0), kRed);
+    pictures[0].SetPng(blue);
+    EXPECT_EQ(PixelOf(pictures[0].At(20, 10), 0, 0), kBlue);
+    pictures[0].SetPng({});
+    EXPECT_TRUE(pictures[0].empty());
 }
 
 TEST(PixelImageTest, TranslucentPictureStaysEvenToItsEdgesWhenScaled)

@@ -167,6 +167,88 @@ TEST_F(SkinRenderTest, ChangesAreRedrawnThroughThePostedRequest)
 }
 
 
+TEST_F(SkinRenderTest, WindowIsDrawnOnceAsItIsShownWithEveryUnit)
+{
+    // Nothing is drawn while the window is hidden; its first frame is made as it is shown, without
+    // waiting for messages, and holds the units shown before it; no second frame follows.
+    const std::vector<uint8_t> blue = MakeByteSet(SolidPng(4, 4, kBlue));
+    CWnd* picture = CreateUnit(kKitPicture, program_, {10, 10, 30, 30}, 1,
+                               {{kPicturePicture, kTypeByteSet, 0, blue.data()}});
+    AddSkin();
+    kit::KitHost* host = kit::KitHost::Of(program_);
+    EXPECT_EQ(host->FramesDrawn(), 0u);
+    ShowWindow(picture->GetSafeHwnd(), SW_SHOWNA);
+    ShowWindow(program_, SW_SHOW);
+    EXPECT_EQ(host->FramesDrawn(), 1u);
+    EXPECT_EQ(host->Surface().PixelAt(20, 20), Opaque(kBlue));
+    EXPECT_EQ(host->Surface().PixelAt(300, 200), Opaque(kRed));
+    PumpMessages(100);
+    EXPECT_EQ(host->FramesDrawn(), 1u);
+}
+
+TEST_F(SkinRenderTest, PostedRedrawLetsMessagesPostedAfterItGoFirst)
+{
+    // A destroy request posted after a change must not wait for a frame of the window it ends.
+    CWnd* picture = CreateUnit(kKitPicture, program_, {10, 10, 30, 30}, 1);
+    AddSkin();
+    ShowLikeTheLoader(program_, {picture});
+    kit::KitHost* host = kit::KitHost::Of(program_);
+    const unsigned shownFrames = host->FramesDrawn();
+    const std::vector<uint8_t> blue = MakeByteSet(SolidPng(4, 4, kBlue));
+    WriteProperty(kKitPicture, picture, kPicturePicture, ByteSetArgument(blue));
+    ASSERT_EQ(host->FramesDrawn(), shownFrames) << "the change came too soon after a frame to be drawn at once";
+    constexpr UINT kLater = WM_APP + 7;
+    PostThreadMessageA(GetCurrentThreadId(), kLater, 0, 0);
+    bool laterSeen = false;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.hwnd == nullptr && message.message == kLater) {
+            laterSeen = true;
+            EXPECT_EQ(host->FramesDrawn(), shownFrames) << "drawn before the message posted after the change";
+        }
+        DispatchMessageA(&message);
+    }
+    EXPECT_TRUE(laterSeen);
+    EXPECT_EQ(host->FramesDrawn(), shownFrames + 1);
+    EXPECT_EQ(host->Surface().PixelAt(20, 20), Opaque(kBlue));
+}
+
+TEST_F(SkinRenderTest, WindowLoadedAgainShowsTheSameSurface)
+{
+    // Pictures of this test alone, so that the first load decodes and scales them and the second one
+    // finds them kept: a background scaled to the window, and one picture at two sizes.
+    const std::vector<uint8_t> background = MakeByteSet(MakePng(59, 31, [](int x, int y) {
+        return (x < 3 && y < 3) ? 0u : 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 8);
+    }));
+    const std::vector<uint8_t> shared = MakeByteSet(MakePng(13, 7, [](int x, int y) {
+        return 0x80000000u | static_cast<uint32_t>(x * 19) << 8 | static_cast<uint32_t>(y * 36);
+    }));
+    auto load = [&](HWND program) {
+        CWnd* small = CreateUnit(kKitPicture, program, {20, 20, 46, 34}, 1, {{kPicturePicture, kTypeByteSet, 0, shared.data()}});
+        CWnd* large = CreateUnit(kKitPicture, program, {100, 90, 330, 215}, 2,
+                                 {{kPicturePicture, kTypeByteSet, 0, shared.data()}});
+        CreateUnit(kKitWindowSkin, program, {0, 0, 0, 0}, 99, {{kSkinBackground, kTypeByteSet, 0, background.data()}});
+        ShowLikeTheLoader(program, {small, large});
+        const kit::SkinSurface& surface = kit::KitHost::Of(program)->Surface();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x)
+                pixels.push_back(surface.PixelAt(x, y));
+        DestroyWindow(program);
+        EXPECT_EQ(kit::KitHost::Of(program), nullptr) << "the host ends with its window";
+        PumpMessages();
+        return pixels;
+    };
+    const std::vector<uint32_t> first = load(program_);
+    ASSERT_EQ(first.size(), 636u * 387u);
+    const std::vector<uint32_t> again = load(CreateProgramWindow());
+    ASSERT_EQ(again.size(), first.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        differing += first[i] != again[i];
+    EXPECT_EQ(differing, 0u);
+}
+
 // Surfaces of 6 × 4 whose left half (columns 0 to 2) is opaque red and right half transparent.
 class SkinSurfaceTest : public ::testing::Test {
 protected:

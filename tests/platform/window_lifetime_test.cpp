@@ -82,6 +82,7 @@ TEST(WindowLifetimeTest, NothingWritesIntoAnObjectThatItsMessageHasDeleted)
             QuarantineScope quarantine;
             c.end(object, program);
             ASSERT_FALSE(IsWindow(window));
+            EXPECT_EQ(CWnd::FromHandle(window), nullptr) << "no object answers for a window that has ended";
             ASSERT_TRUE(quarantine.Holds(object)) << "the object deletes itself when its window ends";
             EXPECT_EQ(quarantine.WrittenAfterFree(), 0u);
         }

@@ -1,9 +1,12 @@
 // What the user sees of a page move: the next window comes up active and in the foreground before
 // the current one goes, the current one is gone afterwards, and the edit boxes of the next window
-// show above it on the screen.
+// show above it on the screen; the next window appears with its whole look at once, and no frame
+// is drawn that nobody sees.
 #include <vector>
 
+#include "designed_windows.h"
 #include "wizard_test_support.h"
+#include "kit/kit_unit.h"
 #include "runtime/runtime_host.h"
 #include "mfc/cwnd.h"
 #include "runtime/runtime_state.h"
@@ -130,6 +133,83 @@ TEST_P(PageActivationTest, NextWindowIsActiveBeforeTheCurrentGoesAndItsEditBoxes
         InflateRect(&place, -4, -4);
         EXPECT_TRUE(PumpUntil([&] { return DarkPixelsOnScreen(place) > 0; })) << box.unitId;
     }
+}
+
+// The frames of a move: the next window's as it became visible, and the frames drawn so far by both
+// windows then and when the current one is destroyed.
+struct FrameWitness {
+    HWND current = nullptr;
+    int32_t nextId = 0;
+    bool shown = false;
+    PresentedFrame nextAtShow;
+    unsigned nextFramesAtShow = 0, currentFramesAtShow = 0, currentFramesAtDestroy = 0;
+};
+FrameWitness g_frames;
+
+unsigned FramesDrawn(HWND window)
+{
+    const kit::KitHost* host = kit::KitHost::Of(window);
+    return host ? host->FramesDrawn() : 0;
+}
+
+LRESULT CALLBACK WatchShow(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    HWND next = ProgramWindowHandle(g_frames.nextId);
+    if (code == HC_ACTION && call->hwnd == next && call->message == WM_WINDOWPOSCHANGED && !g_frames.shown &&
+        (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_SHOWWINDOW)) {
+        g_frames.shown = true;
+        g_frames.nextAtShow = LastPresented(next);
+        g_frames.nextFramesAtShow = FramesDrawn(next);
+        g_frames.currentFramesAtShow = FramesDrawn(g_frames.current);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK WatchCurrentEnd(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == g_frames.current)
+        g_frames.currentFramesAtDestroy = FramesDrawn(g_frames.current);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_P(PageActivationTest, NextWindowAppearsWholeAndNoFrameIsDrawnInVain)
+{
+    const Move& move = GetParam();
+    testzip::TempFolder target;
+    // The pointer away from the windows: a unit that comes to lie under it is drawn again, rightly.
+    SetCursorPos(0, 0);
+    Open(move.current);
+    if (move.current.windowId == LicenceWindow::kId && move.next.windowId == FolderWindow::kId) {
+        Click(LicenceWindow::选择框EX1);
+        ASSERT_TRUE(PumpUntil([] { return ReadInteger(LicenceWindow::按钮EX1, kButtonDisabled) == 0; }));
+    }
+    if (move.current.windowId == FolderWindow::kId)
+        WriteUnitText(FolderWindow::编辑框EX2, kEditboxText, (target / "ombrel").c_str());
+    PumpFor(100);
+
+    g_frames = FrameWitness{ProgramWindowHandle(move.current.windowId), move.next.windowId};
+    HHOOK showHook = SetWindowsHookExA(WH_CALLWNDPROCRET, WatchShow, nullptr, GetCurrentThreadId());
+    HHOOK endHook = SetWindowsHookExA(WH_CBT, WatchCurrentEnd, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(showHook && endHook);
+    const bool moved = ClickAndMove(move.control, move.current, move.next);
+    PumpFor(300);
+    UnhookWindowsHookEx(showHook);
+    UnhookWindowsHookEx(endHook);
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(g_frames.shown);
+
+    // The frame on the screen when the window became visible is its settled look, unless the move
+    // changes the window after loading it (going back ticks LicenceWindow's accept box).
+    HWND next = ProgramWindowHandle(move.next.windowId);
+    const PresentedFrame settled = LastPresented(next);
+    ASSERT_EQ(settled.pixels.size(), static_cast<size_t>(kDesignedWidth) * kDesignedHeight);
+    if (!(move.current.windowId == FolderWindow::kId && move.next.windowId == LicenceWindow::kId)) {
+        EXPECT_TRUE(g_frames.nextAtShow.pixels == settled.pixels) << "the window appeared before its last frame";
+        EXPECT_EQ(FramesDrawn(next), g_frames.nextFramesAtShow) << "drawn again with nothing changed";
+    }
+    // The current window lies under the next one until it is destroyed: a frame of it shows nothing.
+    EXPECT_EQ(g_frames.currentFramesAtDestroy, g_frames.currentFramesAtShow);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMove, PageActivationTest, ::testing::ValuesIn(kMoves),
