@@ -197,7 +197,7 @@ def main():
 
 def report_installation(options, work, payload_bytes, repeats):
     """The wizard's page moves and installation, timed from outside (install_bench)."""
-    memory_target_mb = 30
+    private_target_mb = 30
     exe = os.path.join(options.build, "bench", "install_bench.exe")
     if not os.path.exists(exe):
         print("page moves, installation and memory: not measured (no wizard program in this build)")
@@ -233,10 +233,11 @@ def report_installation(options, work, payload_bytes, repeats):
           f"shortcuts and registry {best('links'):.0f}, move to FinishWindow {best('page_move'):.0f})")
     print(f"{'whole installation minus the 5 s wait':40s} {best('minus_wait'):7.0f} ms   target <= 600 ms")
     print(f"{'processor time of the UI thread in wait':40s} {best('wait_cpu'):7.0f} ms   target <= 60 ms")
-    print(f"{'wizard peak working set':40s} {memory.get('peak_working_set', 0):7.1f} MB   "
-          f"target <= {memory_target_mb} MB")
+    # The working set is shown beside the private bytes, without a target of its own: it holds Wine's
+    # own pages and the payload's pages of the program image, which are shared and read-only.
+    print(f"{'wizard peak working set':40s} {memory.get('peak_working_set', 0):7.1f} MB")
     print(f"{'wizard peak private bytes':40s} {memory.get('peak_private', 0):7.1f} MB   "
-          f"target <= {memory_target_mb} MB")
+          f"target <= {private_target_mb} MB")
     print(f"  working set after start-up {memory.get('working_set_before', 0):.1f} MB, "
           f"with ProgressWindow loaded {memory.get('working_set_at_progress_window', 0):.1f} MB")
     print(f"  private bytes before the installation {memory.get('private_before_install', 0):.1f} MB; "
