@@ -14,8 +14,9 @@
 //                                         label's text and the bar's position written through the
 //                                         runtime, then the queued messages dispatched, so the redraw
 //                                         they ask for is in it, with the fill scaled to its new width
-//   "load ..."                            ProgressWindow loaded afresh up to its first frame: every
-//                                         picture decoded and scaled once
+//   "load ..."                            ProgressWindow loaded again up to its first frame, as a
+//                                         page move back to it loads it: its pictures come decoded
+//                                         and scaled from the process's picture cache
 #include <windows.h>
 
 #include <algorithm>
