@@ -2,6 +2,7 @@
 
 #include <gdiplus.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -179,6 +180,17 @@ std::vector<uint8_t> MakePng(int width, int height, const std::function<uint32_t
 std::vector<uint8_t> SolidPng(int width, int height, uint32_t argb)
 {
     return MakePng(width, height, [argb](int, int) { return argb; });
+}
+
+::testing::AssertionResult NearPixel(uint32_t actual, uint32_t expected)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 1) {
+            char shown[40];
+            std::snprintf(shown, sizeof shown, "%08X instead of %08X", actual, expected);
+            return ::testing::AssertionFailure() << shown;
+        }
+    return ::testing::AssertionSuccess();
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path)

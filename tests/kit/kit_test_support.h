@@ -56,6 +56,8 @@ std::vector<uint8_t> MakeByteSet(const std::vector<uint8_t>& bytes);
 // A PNG of width × height whose pixels come from colourAt (0xAARRGGBB, not premultiplied).
 std::vector<uint8_t> MakePng(int width, int height, const std::function<uint32_t(int, int)>& colourAt);
 std::vector<uint8_t> SolidPng(int width, int height, uint32_t argb);
+// Whether two 0xAARRGGBB pixels agree in each channel within one step of rounding.
+::testing::AssertionResult NearPixel(uint32_t actual, uint32_t expected);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 // Dispatches what is queued, for at least `milliseconds`.

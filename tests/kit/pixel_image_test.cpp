@@ -77,15 +77,6 @@ std::vector<uint8_t> IconFile(const std::vector<IconImage>& images, uint16_t typ
     return file;
 }
 
-// Each channel within one step of rounding.
-::testing::AssertionResult NearPixel(uint32_t actual, uint32_t expected)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 1)
-            return ::testing::AssertionFailure() << std::hex << actual << " instead of " << expected;
-    return ::testing::AssertionSuccess();
-}
-
 uint32_t PixelOf(const kit::PixelImage& image, int x, int y)
 {
     return image.pixels[static_cast<size_t>(y) * image.width + x];

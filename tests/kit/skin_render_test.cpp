@@ -1,8 +1,6 @@
 // What the window skin composes onto the layered bitmap.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "kit/kit_unit.h"
 #include "kit_test_support.h"
 
@@ -260,15 +258,6 @@ protected:
 
     kit::SkinSurface surface_;
 };
-
-// Each channel within one step of rounding.
-::testing::AssertionResult NearPixel(uint32_t actual, uint32_t expected)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 1)
-            return ::testing::AssertionFailure() << std::hex << actual << " instead of " << expected;
-    return ::testing::AssertionSuccess();
-}
 
 // Half-covered blue over opaque red, source over: alpha 128 + 255 * 127 / 255 = 255, red
 // 0xCC * 127 / 255 = 101.6, green 0x22 * 127 / 255 = 16.9, blue 128 + 16.9.
