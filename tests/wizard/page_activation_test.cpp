@@ -94,17 +94,24 @@ int DarkPixelsOnScreen(const RECT& area)
 
 class PageActivationTest : public WizardTest, public ::testing::WithParamInterface<Move> {};
 
-TEST_P(PageActivationTest, NextWindowIsActiveBeforeTheCurrentGoesAndItsEditBoxesShowAboveIt)
+// Opens the move's current window ready for the move: the licence accepted, a folder that asks no
+// question.
+void OpenReadyToMove(const Move& move, const testzip::TempFolder& target)
 {
-    const Move& move = GetParam();
-    testzip::TempFolder target;
     Open(move.current);
     if (move.current.windowId == LicenceWindow::kId && move.next.windowId == FolderWindow::kId) {
         Click(LicenceWindow::选择框EX1);
         ASSERT_TRUE(PumpUntil([] { return ReadInteger(LicenceWindow::按钮EX1, kButtonDisabled) == 0; }));
     }
-    if (move.current.windowId == FolderWindow::kId)   // a folder that asks no question
+    if (move.current.windowId == FolderWindow::kId)
         WriteUnitText(FolderWindow::编辑框EX2, kEditboxText, (target / "ombrel").c_str());
+}
+
+TEST_P(PageActivationTest, NextWindowIsActiveBeforeTheCurrentGoesAndItsEditBoxesShowAboveIt)
+{
+    const Move& move = GetParam();
+    testzip::TempFolder target;
+    ASSERT_NO_FATAL_FAILURE(OpenReadyToMove(move, target));
 
     g_witness = DestroyWitness{ProgramWindowHandle(move.current.windowId), move.next.windowId};
     HHOOK hook = SetWindowsHookExA(WH_CBT, WatchDestroy, nullptr, GetCurrentThreadId());
@@ -179,13 +186,7 @@ TEST_P(PageActivationTest, NextWindowAppearsWholeAndNoFrameIsDrawnInVain)
     testzip::TempFolder target;
     // The pointer away from the windows: a unit that comes to lie under it is drawn again, rightly.
     SetCursorPos(0, 0);
-    Open(move.current);
-    if (move.current.windowId == LicenceWindow::kId && move.next.windowId == FolderWindow::kId) {
-        Click(LicenceWindow::选择框EX1);
-        ASSERT_TRUE(PumpUntil([] { return ReadInteger(LicenceWindow::按钮EX1, kButtonDisabled) == 0; }));
-    }
-    if (move.current.windowId == FolderWindow::kId)
-        WriteUnitText(FolderWindow::编辑框EX2, kEditboxText, (target / "ombrel").c_str());
+    ASSERT_NO_FATAL_FAILURE(OpenReadyToMove(move, target));
     PumpFor(100);
 
     g_frames = FrameWitness{ProgramWindowHandle(move.current.windowId), move.next.windowId};
