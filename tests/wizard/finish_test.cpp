@@ -67,7 +67,6 @@ TEST_F(FinishTest, ConfirmedCancelStartsNothingEvenWithTheBoxTicked)
 // ---- The start of the installed program, seen at the system boundary
 
 struct ProgramStart {
-    bool applicationNamed = false;
     std::string commandLine;
     bool inheritHandles = true;
     DWORD creationFlags = ~0u;
@@ -90,7 +89,6 @@ BOOL WINAPI WitnessCreateProcess(LPCSTR application, LPSTR commandLine, LPSECURI
                                  LPPROCESS_INFORMATION process)
 {
     ++g_start.starts;
-    g_start.applicationNamed = application != nullptr;
     g_start.commandLine = commandLine ? commandLine : "";
     g_start.inheritHandles = inheritHandles != FALSE;
     g_start.creationFlags = creationFlags;
