@@ -180,17 +180,22 @@ class Prefix:
     """A fresh copy of the template prefix with a persistent wineserver of its own."""
 
     def __init__(self, template, loader, display):
-        if not (Path(template) / "system.reg").is_file():
-            raise Failure("%s is not a Wine prefix" % template)
-        for left_over in (installed_folder(template), shortcut_paths(template)[0]):
-            if left_over.exists():
-                raise Failure("the template prefix already holds %s" % left_over)
         self.folder = Path(tempfile.mkdtemp(prefix="wizard-e2e-", dir=os.environ.get("TMPDIR", "/tmp")))
         self.path = self.folder / "prefix"
         self.env = dict(display.env(), WINE=loader, WINEPREFIX=str(self.path), HOME=str(self.path / "home"))
         # Programs run in this copy, not in a copy of their own (scripts/wine-run.sh).
         self.env.pop("WINEPREFIX_TEMPLATE", None)
-        subprocess.run(["bash", str(WINE_PREFIX), str(self.path), str(template)], env=self.env, check=True)
+        # Makes the template first when it does not exist yet.
+        copied = subprocess.run(["bash", str(WINE_PREFIX), str(self.path), str(template)], env=self.env)
+        try:
+            if copied.returncode != 0 or not (Path(template) / "system.reg").is_file():
+                raise Failure("%s is not a Wine prefix (its wineboot.log says why)" % template)
+            for left_over in (installed_folder(template), shortcut_paths(template)[0]):
+                if left_over.exists():
+                    raise Failure("the template prefix already holds %s" % left_over)
+        except Failure:
+            self.close()
+            raise
 
     def start(self, *command):
         """A Windows program started through scripts/wine-run.sh; its output is read on exit."""
