@@ -15,10 +15,11 @@ descriptions; every window stands centred on the screen. Screenshots of each win
            once the close picture, whose prompt opens during the installation's wait), prompt
            confirmed; exit code 0, no ombrel.zip and nothing extracted.
   extraction_progress
-           with a program that carries an archive of many small entries (--program, --archive):
-           start -> licence -> folder -> progress (next); while the extraction runs, the screen shows
-           an entry's path in the status label and the progress bar past 0 (a screenshot of it), and
-           both move on; then finish, exit code 0.
+           with a program that carries an archive of many small entries (--program, --archive) and
+           holds its extraction where the driver asks: start -> licence -> folder -> progress (next);
+           held at a tenth and at three fifths of the extraction, the screen shows an entry's path in
+           the status label and the progress bar past 0 (a screenshot of the first), and both have
+           moved on at the second; then finish, exit code 0.
   alt_f4   start -> licence (tick, next) -> folder, a click into the folder box, Alt+F4: the key
            closes the window as it does with the focus on the window itself (the wizard ends with
            exit code 0), and nothing is installed into the root of the folder's drive.
@@ -197,10 +198,15 @@ class Prefix:
             self.close()
             raise
 
-    def start(self, *command):
-        """A Windows program started through scripts/wine-run.sh; its output is read on exit."""
-        return subprocess.Popen(["bash", str(WINE_RUN), *command], env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    def start(self, *command, environment=None):
+        """A Windows program started through scripts/wine-run.sh, with `environment` added to its
+        environment; its output is read on exit."""
+        return subprocess.Popen(["bash", str(WINE_RUN), *command], env=dict(self.env, **(environment or {})),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def windows_path(self, unix_path):
+        """A path of the machine as Wine shows it on drive Z:."""
+        return "Z:" + str(unix_path).replace("/", "\\")
 
     def links(self):
         return shortcut_paths(self.path)
@@ -250,8 +256,8 @@ class Run:
         self.display.click(control)
         wait_for(what, lambda: self.display.region(watched) != before, self.timeout)
 
-    def start(self):
-        self.program = self.prefix.start(self.args.program)
+    def start(self, environment=None):
+        self.program = self.prefix.start(self.args.program, environment=environment)
         self.wait_page("start")
         self.display.click(START_BUTTON)
         self.wait_page("licence")
@@ -342,36 +348,55 @@ class Run:
         print("cancelled during the wait: exit code 0, the folder left empty", flush=True)
 
     def extraction_progress(self):
-        folder = installed_folder(self.prefix.path)
-        archive = folder / "ombrel.zip"
-        self.start()
+        # The program holds its extraction before the files of these entries until it is released
+        # (tests/e2e/extraction_hold.cpp). Each pair is an entry and the one after it: released from
+        # the first after a pause longer than the kit's longest pause between frames (a second), the
+        # extraction draws that entry's progress at once, and at the second hold the screen shows
+        # exactly that entry's path and the bar of the entry before it, 10 % and 60 % of the archive.
+        pairs = [("qelvara\\part02\\entry0000.dat", "qelvara\\part02\\entry0001.dat"),
+                 ("qelvara\\part12\\entry0000.dat", "qelvara\\part12\\entry0001.dat")]
+        holds = [DEFAULT_FOLDER + "\\" + entry for pair in pairs for entry in pair]
+        signals = self.prefix.folder / "holds"
+        signals.mkdir()
+        self.start({"EXTRACTION_HOLD_FOLDER": self.prefix.windows_path(signals),
+                    "EXTRACTION_HOLD_AT": "|".join(holds)})
         self.display.click(FOLDER_NEXT)
         self.wait_page("progress")
+        status_empty = self.display.region(PROGRESS_STATUS)
         bar_at_zero = self.display.region(PROGRESS_BAR)
         self.display.click(PROGRESS_NEXT)
-        # The 5 s wait: the archive is written, nothing is extracted yet.
-        wait_for("the archive to be written", lambda: archive.is_file() and not (folder / "qelvara").exists(),
-                 self.timeout, 0.1)
-        time.sleep(1)
-        status_before = self.display.region(PROGRESS_STATUS)
-        wait_for("the first extracted entry", lambda: (folder / "qelvara").exists(), self.timeout, 0.1)
+
+        def held(number):
+            def reached():
+                if self.program.poll() is not None:
+                    raise Failure("the program ended (exit code %s) before its extraction reached %s"
+                                  % (self.program.returncode, holds[number - 1]))
+                return (signals / ("held-%d" % number)).exists()
+            wait_for("the extraction to reach %s, where the program holds it" % holds[number - 1], reached,
+                     self.timeout, 0.05)
+
+        def release(number):
+            (signals / ("release-%d" % number)).touch()
 
         samples = []
-        for number in range(2):
-            time.sleep(2)
-            samples.append((self.display.region(PROGRESS_STATUS), self.display.region(PROGRESS_BAR)))
-            if number == 0:
+        for index, (drawn, _) in enumerate(pairs):
+            held(2 * index + 1)
+            time.sleep(2)  # a lower bound: longer than any pause between the kit's frames
+            release(2 * index + 1)
+            held(2 * index + 2)
+            samples.append((drawn, self.display.region(PROGRESS_STATUS), self.display.region(PROGRESS_BAR)))
+            if index == 0:
                 self.shot("progress-extracting")
-            # The archive goes right after the extraction: still there, the sample came from within it.
-            if not archive.is_file():
-                raise Failure("the extraction ended before the screen was sampled; make the archive larger")
-        for status, bar in samples:
-            if status == status_before:
-                raise Failure("during the extraction the status label still shows the text of the wait")
+            release(2 * index + 2)
+        for entry, status, bar in samples:
+            if status == status_empty:
+                raise Failure("the status label still shows no text at %s of the extraction" % entry)
             if bar == bar_at_zero:
-                raise Failure("during the extraction the progress bar still stands at 0")
-        if samples[0] == samples[1]:
-            raise Failure("the status label and the progress bar did not move on during the extraction")
+                raise Failure("the progress bar still stands at 0 at %s of the extraction" % entry)
+        if samples[0][1] == samples[1][1]:
+            raise Failure("the status label did not move on between %s and %s" % (samples[0][0], samples[1][0]))
+        if samples[0][2] == samples[1][2]:
+            raise Failure("the progress bar did not move on between %s and %s" % (samples[0][0], samples[1][0]))
         self.wait_page("finish")
         self.display.click(FINISH_BUTTON)
         self.finish()
