@@ -120,14 +120,36 @@ class Display:
         result = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True)
         return result.stdout.strip() if result.returncode == 0 else ""
 
+    def geometry(self, wid):
+        """(x, y, width, height) of a window on the screen, or None."""
+        shell = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", wid).splitlines())
+        return (int(shell["X"]), int(shell["Y"]), int(shell["WIDTH"]), int(shell["HEIGHT"])) if shell else None
+
     def windows(self):
         """{id: (x, y, width, height)} of the mapped top-level windows."""
         found = {}
         for wid in self.xdotool("search", "--onlyvisible", "--maxdepth", "1", "--name", "").split():
-            shell = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", wid).splitlines())
-            if shell:
-                found[wid] = (int(shell["X"]), int(shell["Y"]), int(shell["WIDTH"]), int(shell["HEIGHT"]))
+            geometry = self.geometry(wid)
+            if geometry:
+                found[wid] = geometry
         return found
+
+    def window_named_at(self, name, point):
+        """A mapped top-level window titled `name` that covers `point`, or None."""
+        for wid, (x, y, width, height) in self.windows().items():
+            if x <= point[0] < x + width and y <= point[1] < y + height and self.xdotool("getwindowname", wid) == name:
+                return wid
+        return None
+
+    def place(self, control):
+        """A control's (x, y, width, height) on the screen."""
+        left, top, width, height = control
+        return (self.origin[0] + left, self.origin[1] + top, width, height)
+
+    def focused_place(self):
+        """(x, y, width, height) of the window with the keyboard focus, or None."""
+        wid = self.xdotool("getwindowfocus")
+        return self.geometry(wid) if wid else None
 
     def pages(self):
         return {wid: g for wid, g in self.windows().items() if g[2:] == (WINDOW_W, WINDOW_H)}
@@ -293,22 +315,28 @@ class Run:
 
     def confirm_finder(self, title):
         """Starts the helper that finds the 确定 button of the prompt titled `title`; it starts before
-        the prompt is opened, since a process start can be slow."""
+        the prompt is opened, since a process start can be slow, and looks for as long as the steps
+        before the prompt may take."""
         return self.prefix.start(self.args.helper, "SkinKitMessageBox", title, "SkinKitBoxButton", "确定",
-                                 str(int(self.timeout)))
+                                 str(int(self.timeout * 10)))
 
-    def found_button(self, finder, prompt):
-        """The screen centre of the button that `finder` found."""
+    def found_button(self, finder, prompt, title):
+        """The screen centre of the button that `finder` found in the prompt just asked for, once the
+        prompt stands on the screen there to take the click."""
         try:
-            output, _ = finder.communicate(timeout=self.timeout + 60)
+            output, _ = finder.communicate(timeout=self.timeout)
         except subprocess.TimeoutExpired:
             finder.kill()
-            raise Failure("the helper finding the prompt did not end")
+            finder.communicate()
+            raise Failure("timed out after %d s waiting for the %s prompt" % (self.timeout, prompt))
         if finder.returncode != 0:
             raise Failure("no %s prompt with a 确定 button appeared (helper: %s)"
                           % (prompt, output.decode("utf-8", "replace")))
         left, top, right, bottom = map(int, output.split()[-4:])
-        return (left + right) // 2, (top + bottom) // 2
+        centre = (left + right) // 2, (top + bottom) // 2
+        wait_for("the %s prompt on the screen" % prompt, lambda: self.display.window_named_at(title, centre),
+                 self.timeout, 0.1)
+        return centre
 
     def cancel(self):
         finder = self.confirm_finder("退出")
@@ -316,8 +344,8 @@ class Run:
         self.display.click(FOLDER_BACK)
         self.wait_page("licence-again")
         self.display.click(LICENCE_QUIT)
-        confirm = self.found_button(finder, "quit")
-        time.sleep(1)
+        confirm = self.found_button(finder, "quit", "退出")
+        time.sleep(1)  # let the prompt finish its first drawing before it is photographed
         self.shot("prompt")
         self.display.click_at(*confirm)
         self.finish()
@@ -334,11 +362,11 @@ class Run:
         # the wait that follows, which goes on for as long as its prompt is open.
         self.display.click(PROGRESS_NEXT)
         self.display.click(PROGRESS_CLOSE)
-        confirm = self.found_button(finder, "cancel")
+        confirm = self.found_button(finder, "cancel", "安装提示!")
         folder = installed_folder(self.prefix.path)
         if not (folder / "ombrel.zip").is_file():
             raise Failure("the cancel prompt opened before the archive was written")
-        time.sleep(1)
+        time.sleep(1)  # let the prompt finish its first drawing before it is photographed
         self.shot("prompt-during-wait")
         self.display.click_at(*confirm)
         self.finish()
@@ -404,9 +432,10 @@ class Run:
     def alt_f4(self):
         self.start()
         self.display.click(FOLDER_BOX)
-        time.sleep(1)
+        box = self.display.place(FOLDER_BOX)
+        wait_for("the keyboard focus in the folder box", lambda: self.display.focused_place() == box,
+                 self.timeout, 0.1)
         self.display.xdotool("key", "alt+F4")
-        self.timeout = min(self.timeout, 60)
         self.finish(" after Alt+F4 in the folder box")
         remaining = self.display.pages()
         if remaining:
@@ -486,7 +515,10 @@ def main():
     parser.add_argument("--wine", default=os.environ.get("WINE", "/usr/lib/wine/wine64"))
     parser.add_argument("--prefix", default=os.environ.get("WINEPREFIX_TEMPLATE", os.environ.get("WINEPREFIX")))
     parser.add_argument("--display", type=int, help="Xvfb display number (default: a free one)")
-    parser.add_argument("--timeout", type=float, default=900, help="seconds for each wait (default 900)")
+    # About a minute for what is bound to come, times the time scale of a slow run (scripts/i686-tests.sh).
+    scale = max(1, int(os.environ.get("INSTALLER_TEST_TIME_SCALE", "1") or 1))
+    parser.add_argument("--timeout", type=float, default=60 * scale,
+                        help="seconds for each wait (default 60 times $INSTALLER_TEST_TIME_SCALE)")
     args = parser.parse_args()
     if not args.prefix:
         parser.error("no prefix: give --prefix or set WINEPREFIX_TEMPLATE or WINEPREFIX")
