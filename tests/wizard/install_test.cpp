@@ -1,6 +1,7 @@
 // The installation from ProgressWindow's next button: the whole road into a folder of the prefix
-// with what the user reads on the way, the failure roads (a drive that does not exist, an extraction
-// that fails after the archive was written), and a cancel during the wait.
+// with what the user reads on the way, the program group under a profile folder named with a dot, the
+// failure roads (a drive that does not exist, an extraction that fails after the archive was written),
+// and a cancel during the wait.
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -9,6 +10,7 @@
 
 #include "runtime/support_functions.h"
 #include "runtime_commands/test_files.h"
+#include "shell_folder_moved.h"
 #include "wizard_test_support.h"
 
 namespace wizard_test {
@@ -218,6 +220,39 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
     EXPECT_TRUE(PumpUntil([] { return !IsLoaded(FinishWindow::Window); }));
     EXPECT_TRUE(PumpUntil([] { return FindWindowA(nullptr, "ombrel.exe") != nullptr; }, 10000));
     EndProgramWithTitle("ombrel.exe");
+}
+
+TEST_F(InstallTest, GroupShortcutsUnderAProfileNamedWithADotAreShortcuts)
+{
+    // A company machine's profile folder, named firstname.lastname.
+    testzip::TempFolder root;
+    const std::string programs = root / "zhang.san\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+    ASSERT_EQ(SHCreateDirectoryExA(nullptr, programs.c_str(), nullptr), ERROR_SUCCESS);
+    ShellFolderMoved movedPrograms("Programs", programs);
+    char shown[MAX_PATH] = "";
+    SHGetSpecialFolderPathA(nullptr, shown, CSIDL_PROGRAMS, FALSE);
+    ASSERT_EQ(shown, programs) << "the shell does not follow the moved folder";
+
+    const std::string folder = root / "ombrel";
+    ReachProgressWindow(folder);
+    Click(ProgressWindow::按钮EX1);
+    ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
+                          kInstallMilliseconds));
+
+    // The group holds the two shortcuts, each named with the extension by which the shell opens it.
+    const std::string group = programs + "\\MorvaneTollavin";
+    const struct {
+        std::string link, target;
+    } links[] = {
+        {group + "\\MorvaneTollavin.lnk", folder + "\\ombrel.exe"},
+        {group + "\\卸载Tollavin.lnk", folder + "\\Uninstall.exe"},
+    };
+    for (const auto& expected : links) {
+        test_files::SavedShortcut saved;
+        EXPECT_TRUE(test_files::LoadShortcut(expected.link, &saved)) << expected.link;
+        EXPECT_EQ(saved.target, expected.target) << expected.link;
+    }
+    EXPECT_EQ(test_files::CountTree(group).files, 2);
 }
 
 TEST_F(InstallTest, IntoADriveRootWhosePathsHoldTwoBackslashes)
