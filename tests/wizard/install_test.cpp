@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/support_functions.h"
 #include "runtime_commands/test_files.h"
 #include "shell_folder_moved.h"
 #include "wizard_test_support.h"
@@ -90,43 +89,13 @@ std::string RegistryText(const char* valueName)
     return result == ERROR_SUCCESS && type == REG_SZ ? value : "<no value>";
 }
 
-struct LinkFacts {
-    std::string target, description;
-    int showCommand = 0;
-};
-
-bool ReadLink(const std::string& path, LinkFacts& facts)
+// The current user's profile folder in the test prefix, where Wine keeps it: "C:\\users\\<user>\\".
+std::string ProfileFolder()
 {
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    IPersistFile* file = nullptr;
-    bool loaded = false;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        wchar_t widePath[MAX_PATH];
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH);
-        if (SUCCEEDED(file->Load(widePath, STGM_READ))) {
-            char text[1024] = {};
-            link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
-            facts.target = text;
-            link->GetDescription(text, sizeof text);
-            facts.description = text;
-            link->GetShowCmd(&facts.showCommand);
-            loaded = true;
-        }
-        file->Release();
-    }
-    link->Release();
-    return loaded;
-}
-
-std::string SpecialFolderText(int32_t which)
-{
-    char* folder = GetSpecialFolder(which);
-    std::string text = folder ? folder : "";
-    FreeBlock(folder);
-    return text;
+    char user[256] = "";
+    DWORD size = sizeof user;
+    EXPECT_TRUE(GetUserNameA(user, &size));
+    return std::string("C:\\users\\") + user + "\\";
 }
 
 void EndProgramWithTitle(const char* title)
@@ -197,21 +166,22 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
     struct ExpectedLink {
         std::string path, target, description;
     };
-    const std::string programs = SpecialFolderText(kSpecialFolderPrograms) + "MorvaneTollavin\\";
+    const std::string programs =
+        ProfileFolder() + "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\MorvaneTollavin\\";
     const ExpectedLink links[] = {
-        {SpecialFolderText(kSpecialFolderDesktop) + "Tollavin.lnk", mainProgram,
+        {ProfileFolder() + "Desktop\\Tollavin.lnk", mainProgram,
          "MorvaneTollavin是一款商场、会场入场、品牌店面购物抽奖软件，界面简洁、操作简单、可视化编辑界面，容易上手的抽奖软件。"},
         {programs + "MorvaneTollavin.lnk", mainProgram, "MorvaneTollavin"},
         {programs + "卸载Tollavin.lnk", uninstaller, "卸载Tollavin"},
     };
     for (const ExpectedLink& expected : links) {
-        LinkFacts facts;
-        ASSERT_TRUE(ReadLink(expected.path, facts)) << expected.path;
-        EXPECT_EQ(facts.target, expected.target) << expected.path;
-        EXPECT_EQ(facts.description, expected.description) << expected.path;
-        // The link is saved with show command 5; the link file format keeps only 1, 3 and 7 and
-        // reads anything else back as 1.
-        EXPECT_EQ(facts.showCommand, SW_SHOWNORMAL) << expected.path;
+        test_files::SavedShortcut saved;
+        ASSERT_TRUE(test_files::LoadShortcut(expected.path, &saved)) << expected.path;
+        EXPECT_EQ(saved.target, expected.target) << expected.path;
+        EXPECT_EQ(saved.description, expected.description) << expected.path;
+        EXPECT_EQ(saved.arguments, "") << expected.path;
+        EXPECT_EQ(saved.workingDirectory, "") << expected.path;
+        EXPECT_EQ(saved.showCommand, SW_SHOW) << expected.path;
     }
 
     // The run box is ticked: the finish button starts the installed program and closes the window.
