@@ -1,7 +1,7 @@
 // The installation from ProgressWindow's next button: the whole road into a folder of the prefix
-// with what the user reads on the way, the program group under a profile folder named with a dot, the
-// failure roads (a drive that does not exist, an extraction that fails after the archive was written),
-// and a cancel during the wait.
+// with what the user reads on the way and when, the program group under a profile folder named with a
+// dot, the failure roads (a drive that does not exist, an extraction that fails after the archive was
+// written), and a cancel during the wait.
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -19,6 +19,11 @@ constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\
 constexpr int kInstallMilliseconds = 180000;
 constexpr char kFailureText[] = "程序安装失败！磁盘空间不足或无此磁盘，或联系技术员解决！";
 constexpr DWORD kPayloadBytes = 38442807;
+// The wait between the archive written and its extraction.
+constexpr DWORD kInstallWaitMilliseconds = 5000;
+// GetTickCount, which stamps the unit writes, advances in steps of the system clock's interval: 15.6 ms
+// on Windows, from 5 to 21 ms measured under Wine. A stamp may lag the moment by up to one step.
+constexpr DWORD kLargestTickStep = 50;
 
 // One entry of the payload archive as its central directory lists it.
 struct ArchiveEntry {
@@ -63,6 +68,18 @@ std::string EntryPath(const std::string& folder, const ArchiveEntry& entry)
 int64_t Percent(size_t index, size_t count)
 {
     return static_cast<int64_t>(index * 100 / count);
+}
+
+// When `text` first reached the status label since the last ClearUnitWrites; 0 if it never did.
+DWORD TickOfStatusText(const std::string& text)
+{
+    for (const UnitWrite& write : UnitWrites())
+        if (write.unit.windowId == ProgressWindow::标签EX2.windowId &&
+            write.unit.unitId == ProgressWindow::标签EX2.unitId && write.property == kLabelCaption &&
+            write.text == text)
+            return write.tick;
+    ADD_FAILURE() << "the status label never showed " << text;
+    return 0;
 }
 
 using InstallTest = WizardTest;
@@ -140,6 +157,11 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
     EXPECT_EQ(ValuesWritten(ProgressWindow::进度条EX1, kProgressPosition), positions);
     EXPECT_EQ(positions[1], 0);
     EXPECT_EQ(positions[154], 99);
+    // The first entry comes no sooner than 5,000 ms after the archive was reported written, less one
+    // step of the tick count that stamps the writes. No upper bound: a slow machine may take longer.
+    const DWORD archiveWritten = TickOfStatusText(statusTexts[1]);
+    const DWORD firstEntry = TickOfStatusText(statusTexts[2]);
+    EXPECT_GE(firstEntry - archiveWritten, kInstallWaitMilliseconds - kLargestTickStep);
     // The buttons are disabled first, next then back; the support contact stays hidden.
     ASSERT_GE(UnitWrites().size(), 3u);
     EXPECT_EQ(UnitWrites()[0].unit.unitId, ProgressWindow::按钮EX1.unitId);
