@@ -97,7 +97,11 @@ TEST_F(InstallFolderTest, FolderTextIsMadeAFullPathAndMeasuredWhereItLies)
     test_files::WriteFileBytes(shared / "witness.txt", "x");
     test_files::MappedShare share("fileserver", "setup", shared.Path(), "witness.txt");
     ASSERT_EQ(share.Root(), "\\\\fileserver\\setup\\");
-    const std::string tooLong(300, 'b');   // its full path would pass MAX_PATH: the system cannot resolve it
+    // A relative text whose full path would pass MAX_PATH, which the system cannot resolve; it begins
+    // with the letter of a drive that does not exist.
+    const char missing = test_files::UnmappedDriveLetter();
+    ASSERT_NE(missing, 0);
+    const std::string tooLong(300, static_cast<char>(missing - 'A' + 'a'));
 
     const FolderTextCase cases[] = {
         {"relative", "myapp", "D:\\app\\myapp", "D:\\", false},
@@ -108,7 +112,7 @@ TEST_F(InstallFolderTest, FolderTextIsMadeAFullPathAndMeasuredWhereItLies)
         {"unreachable share", "\\\\nosuchserver\\setup\\ombrel", "\\\\nosuchserver\\setup\\ombrel",
          "\\\\nosuchserver\\setup\\", true},
         // Stays as typed, and is measured by its first letter as before.
-        {"unresolvable", tooLong, tooLong, "B:\\", true},
+        {"unresolvable", tooLong, tooLong, std::string(1, missing) + ":\\", true},
     };
     for (const FolderTextCase& c : cases) {
         SCOPED_TRACE(c.name);
