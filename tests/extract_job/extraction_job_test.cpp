@@ -428,6 +428,23 @@ TEST_F(ExtractAllTest, ExtractedFilesEndWithNormalAttributes)
     EXPECT_EQ(testzip::ReadFileBytes(target + "\\readonly.txt"), "r");
 }
 
+// The entry's times reach the file through the walk. Wine keeps no creation time (it reports the
+// write time in its place), so only the write and access times can show which time went where.
+TEST_F(ExtractAllTest, ExtractedFileCarriesTheEntrysTimes)
+{
+    // FILETIME ticks of a Unix time: 100 ns steps since 1601-01-01, 11644473600 s before 1970.
+    auto ticks = [](int32_t unixTime) { return (11644473600ull + unixTime) * 10000000ull; };
+    auto ticksOf = [](FILETIME time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; };
+    Entry stamped = testzip::File("stamped.txt", "stamped");
+    stamped.localExtra = testzip::ExtendedTimestamp(7, {1000000000, 1100000000, 1200000000});
+    WriteArchive({stamped});
+
+    EXPECT_EQ(Run(), 1);
+    const WIN32_FILE_ATTRIBUTE_DATA data = testzip::FileData(target + "\\stamped.txt");
+    EXPECT_EQ(ticksOf(data.ftLastWriteTime), ticks(1000000000));
+    EXPECT_EQ(ticksOf(data.ftLastAccessTime), ticks(1100000000));
+}
+
 // Anything thrown during the walk ends the run like a failed entry, and nothing reaches the caller.
 TEST_F(ExtractAllTest, ExceptionDuringTheWalkFailsTheRun)
 {

@@ -388,8 +388,13 @@ TEST_F(ArchiveExtractToPath, WritesDataTimesAndParentFolders) {
 
     const std::string target = folder / "a\\b\\big.bin";
     ASSERT_EQ(kArchiveOk, Extract(archive.reader, 0, target));
+    // The times before the data: reading the file may move its access time. Wine keeps no creation
+    // time (it reports the write time in its place), so only the write and access times can show
+    // which of the entry's times went where.
+    const WIN32_FILE_ATTRIBUTE_DATA written = FileData(target);
+    EXPECT_EQ(Ticks(kTime1), Ticks(written.ftLastWriteTime));
+    EXPECT_EQ(Ticks(kTime2), Ticks(written.ftLastAccessTime));
     EXPECT_EQ(big, ReadFileBytes(target));
-    EXPECT_EQ(Ticks(kTime1), Ticks(WriteTimeOf(target)));
     // The file was closed: it can be opened without sharing.
     HANDLE exclusive = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(INVALID_HANDLE_VALUE, exclusive);
