@@ -135,6 +135,11 @@ FILETIME UnixTimeToFileTime(int32_t seconds)
     return result;
 }
 
+bool IsFolderTarget(const char* path)
+{
+    return IsSeparator(*LastCharacter(path));
+}
+
 bool EnsureFolderUnderRoot(const char* root, const char* name)
 {
     if (IsEmptyText(name)) {
@@ -405,8 +410,7 @@ DWORD ArchiveReader::ExtractToFile(int index, void* target, int kind)
     const char* path = kind == kArchiveFilePath && target != nullptr
                            ? static_cast<const char*>(target)
                            : "";
-    // A file name ending in a double-byte character whose second byte is 0x5C names a file.
-    if (IsSeparator(*LastCharacter(path)) || (record.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (IsFolderTarget(path) || (record.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (kind == kArchiveFilePath && !EnsureFolderUnderRoot(rootFolder_, record.name)) {
             return kArchiveCannotOpenFile;
         }

@@ -115,6 +115,11 @@ DWORD ArchiveExtractEntry(ArchiveHandle* handle, int index, void* target, DWORD 
 // Closes the archive and frees the reader and the handle (0); a bad handle frees nothing.
 DWORD ArchiveClose(ArchiveHandle* handle);
 
+// True when a target path (kind 2) names a folder: its last character is "\" or "/". ExtractEntry
+// then makes the entry's folder and writes no file. A last character that is a double-byte one
+// ending in the byte 0x5C names a file.
+bool IsFolderTarget(const char* path);
+
 // Seconds since 1970-01-01 00:00:00 UTC as a UTC FILETIME; {0, 0} for a time gmtime cannot convert
 // (before 1970).
 FILETIME UnixTimeToFileTime(int32_t seconds);
