@@ -71,8 +71,9 @@ public:
 
 private:
     // The current entry's data as delivered so far. The unzip layer counts inflated bytes in 32 bits
-    // and compares its CRC only when its count comes out even, so past 4 GiB it would neither stop
-    // at the declared size nor check the data: the reader counts and checks for itself.
+    // and compares its CRC only when its count of the bytes still to come reaches zero; past 4 GiB
+    // that count is 2^32 too high, so it would neither stop at the declared size nor check the
+    // data: the reader counts in 64 bits and checks for itself.
     struct EntryData {
         bool open;
         uint64_t size;       // uncompressed size from the central directory
