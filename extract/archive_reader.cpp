@@ -135,6 +135,11 @@ FILETIME UnixTimeToFileTime(int32_t seconds)
     return result;
 }
 
+bool IsFolderTarget(const char* path)
+{
+    return IsSeparator(*LastCharacter(path));
+}
+
 bool EnsureFolderUnderRoot(const char* root, const char* name)
 {
     if (IsEmptyText(name)) {
@@ -247,10 +252,61 @@ bool ArchiveReader::OpenEntryData()
     return true;
 }
 
+// Opens the current entry's data for ReadEntryData, with the 64-bit size and the CRC that the
+// central directory gives for it. A failure to open shows as a failed first read.
+void ArchiveReader::StartEntryData()
+{
+    data_ = EntryData{};
+    unz_file_info64 info;
+    if (!OpenEntryData()) {
+        return;
+    }
+    if (unzGetCurrentFileInfo64(archive_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        unzCloseCurrentFile(archive_);
+        return;
+    }
+    data_.open = true;
+    data_.size = info.uncompressed_size;
+    data_.expectedCrc = info.crc;
+    data_.crc = crc32(0L, nullptr, 0);
+}
+
+// The next piece of the open entry's data into buffer, never reaching past the declared size: the
+// number of bytes, 0 once the declared size has been delivered with the directory's CRC, or -1 when
+// the data failed, ended early or came with another CRC. The file and memory modes both read here.
+int ArchiveReader::ReadEntryData(void* buffer, DWORD length)
+{
+    if (!data_.open) {
+        return -1;
+    }
+    const uint64_t rest = data_.size - data_.delivered;
+    if (rest == 0) {
+        return data_.crc == data_.expectedCrc ? 0 : -1;
+    }
+    const unsigned request = static_cast<unsigned>(rest < length ? rest : length);
+    const int got = unzReadCurrentFile(archive_, buffer, request);
+    if (got <= 0) {
+        return -1;  // 0: the data ended before the declared size
+    }
+    data_.crc = crc32(data_.crc, static_cast<const Bytef*>(buffer), static_cast<uInt>(got));
+    data_.delivered += static_cast<uint64_t>(got);
+    return got;
+}
+
+// The CRC has been compared by ReadEntryData, or the data stopped early and has none to compare, so
+// the unzip layer's verdict on closing is not needed.
+void ArchiveReader::CloseEntryData()
+{
+    if (data_.open) {
+        unzCloseCurrentFile(archive_);
+        data_.open = false;
+    }
+}
+
 void ArchiveReader::ReleaseHeldEntry()
 {
     if (heldEntry_ != -1) {
-        unzCloseCurrentFile(archive_);  // a kind-3 read stopped early: no CRC to compare
+        CloseEntryData();
         heldEntry_ = -1;
     }
 }
@@ -354,8 +410,7 @@ DWORD ArchiveReader::ExtractToFile(int index, void* target, int kind)
     const char* path = kind == kArchiveFilePath && target != nullptr
                            ? static_cast<const char*>(target)
                            : "";
-    // A file name ending in a double-byte character whose second byte is 0x5C names a file.
-    if (IsSeparator(*LastCharacter(path)) || (record.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (IsFolderTarget(path) || (record.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (kind == kArchiveFilePath && !EnsureFolderUnderRoot(rootFolder_, record.name)) {
             return kArchiveCannotOpenFile;
         }
@@ -370,20 +425,15 @@ DWORD ArchiveReader::ExtractToFile(int index, void* target, int kind)
         return kArchiveCannotOpenFile;
     }
 
-    // A failure to open the data shows as a failed first read.
-    OpenEntryData();
+    // A CRC mismatch means the file holds other bytes than the archive stored: a failed entry,
+    // though the file stays like after any other failure, and gets none of the entry's times.
+    StartEntryData();
     bool failed = false;
     BYTE buffer[kCopyBufferSize];
     for (;;) {
-        const int got = unzReadCurrentFile(archive_, buffer, kCopyBufferSize);
-        if (got < 0) {
-            failed = true;
-            break;
-        }
-        if (got == 0) {
-            // A deflate stream may end before the entry's declared size; the unzip layer then
-            // compares no CRC, so the short file would pass for the entry.
-            failed = unzeof(archive_) != 1;
+        const int got = ReadEntryData(buffer, kCopyBufferSize);
+        if (got <= 0) {
+            failed = got < 0;
             break;
         }
         DWORD written = 0;
@@ -392,12 +442,7 @@ DWORD ArchiveReader::ExtractToFile(int index, void* target, int kind)
             break;
         }
     }
-    // A CRC mismatch means the file holds other bytes than the archive stored: a failed entry,
-    // though the file stays like after any other failure. The result is known only once the data
-    // is closed, and a failed file gets none of the entry's times.
-    if (unzCloseCurrentFile(archive_) == UNZ_CRCERROR) {
-        failed = true;
-    }
+    CloseEntryData();
     if (!failed && GetFileType(file) == FILE_TYPE_DISK) {
         SetFileTime(file, &record.creationTime, &record.accessTime, &record.writeTime);
     }
@@ -417,20 +462,17 @@ DWORD ArchiveReader::ExtractToMemory(int index, void* buffer, DWORD length)
         if (!MoveToEntry(index)) {
             return kArchiveReadFailed;
         }
-        // A failure to open the data shows as a failed read below.
-        OpenEntryData();
+        StartEntryData();
         heldEntry_ = index;
     }
-    const int got = unzReadCurrentFile(archive_, buffer, length);
+    // A request for 0 bytes reads nothing and only closes.
+    const int got = length > 0 ? ReadEntryData(buffer, length) : 0;
     if (got > 0) {
         return kArchiveMoreData;
     }
-    // As in the copy to a file: data that ends before the entry's declared size is a failed read
-    // (the unzip layer compares no CRC then). A request for 0 bytes reads nothing and only closes.
-    const bool cutShort = got == 0 && length > 0 && unzeof(archive_) != 1;
     heldEntry_ = -1;
-    const int closed = unzCloseCurrentFile(archive_);
-    return got < 0 || cutShort || closed == UNZ_CRCERROR ? kArchiveReadFailed : kArchiveOk;
+    CloseEntryData();
+    return got < 0 ? kArchiveReadFailed : kArchiveOk;
 }
 
 DWORD ArchiveReader::Close()

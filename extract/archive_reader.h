@@ -22,7 +22,8 @@ constexpr DWORD kArchiveCannotDuplicate = 0x100;      // Open kind 1: DuplicateH
 // Open: the archive file did not open (kind 2) or the unzip layer refused the archive.
 // ExtractEntry: the target file was not created, or a folder path does not fit its buffer.
 constexpr DWORD kArchiveCannotOpenFile = 0x200;
-constexpr DWORD kArchiveDataFailed = 0x400;           // ExtractEntry kinds 1, 2: read, write or CRC
+// ExtractEntry kinds 1, 2: read, write, CRC, or data that ends before the declared size
+constexpr DWORD kArchiveDataFailed = 0x400;
 constexpr DWORD kArchiveMoreData = 0x600;             // ExtractEntry kind 3: bytes delivered
 constexpr DWORD kArchiveBadLocalHeader = 0x700;       // GetEntryInfo: local header, method, name
 constexpr DWORD kArchiveBadExtraField = 0x800;        // GetEntryInfo: local extra field unreadable
@@ -30,7 +31,8 @@ constexpr DWORD kArchiveBadArgument = 0x10000;        // index out of range, bad
 constexpr DWORD kArchiveWrongHandleKind = 0x80000;    // handle functions: not a reader handle
 constexpr DWORD kArchiveBadState = 0x1000000;         // Open: root missing or too long; already open
 constexpr DWORD kArchiveNotDiskFile = 0x2000000;      // Open kind 1: the handle cannot be positioned
-constexpr DWORD kArchiveReadFailed = 0x5000000;       // ExtractEntry kind 3: read, CRC or short data
+// ExtractEntry kind 3: read, CRC, or data that ends before the declared size
+constexpr DWORD kArchiveReadFailed = 0x5000000;
 
 // Names and paths live in fixed buffers of this size, terminator included.
 constexpr int kArchiveNameSize = MAX_PATH;
@@ -61,19 +63,37 @@ public:
     // index -1 gives the entry count in entry->index.
     DWORD GetEntryInfo(int index, ArchiveEntry* entry);
     // target: a HANDLE (kind 1), the full path of the file to write (kind 2) or a buffer of length
-    // bytes (kind 3: each call delivers the next piece; 0x600 while bytes came, then 0).
+    // bytes (kind 3: each call delivers the next piece; 0x600 while bytes came, then 0). No mode
+    // delivers more than the entry's declared uncompressed size, and each succeeds only when it
+    // delivered all of it with the central directory's CRC.
     DWORD ExtractEntry(int index, void* target, DWORD length, int kind);
     DWORD Close();
 
 private:
+    // The current entry's data as delivered so far. The unzip layer counts inflated bytes in 32 bits
+    // and compares its CRC only when its count of the bytes still to come reaches zero; past 4 GiB
+    // that count is 2^32 too high, so it would neither stop at the declared size nor check the
+    // data: the reader counts in 64 bits and checks for itself.
+    struct EntryData {
+        bool open;
+        uint64_t size;       // uncompressed size from the central directory
+        uint64_t delivered;
+        uLong expectedCrc;   // from the central directory
+        uLong crc;           // of the bytes delivered
+    };
+
     int EntryCount() const;
     bool MoveToEntry(int index);
     bool OpenEntryData();
+    void StartEntryData();
+    int ReadEntryData(void* buffer, DWORD length);
+    void CloseEntryData();
     void ReleaseHeldEntry();
     DWORD ExtractToFile(int index, void* target, int kind);
     DWORD ExtractToMemory(int index, void* buffer, DWORD length);
 
     unzFile archive_ = nullptr;
+    EntryData data_ = {};
     int heldEntry_ = -1;                   // entry whose data stays open between kind-3 calls
     ArchiveEntry cachedEntry_ = {};
     int cachedIndex_ = -1;
@@ -95,6 +115,11 @@ DWORD ArchiveEntryAt(ArchiveHandle* handle, int index, ArchiveEntry* entry);
 DWORD ArchiveExtractEntry(ArchiveHandle* handle, int index, void* target, DWORD length, int kind);
 // Closes the archive and frees the reader and the handle (0); a bad handle frees nothing.
 DWORD ArchiveClose(ArchiveHandle* handle);
+
+// True when a target path (kind 2) names a folder: its last character is "\" or "/". ExtractEntry
+// then makes the entry's folder and writes no file. A last character that is a double-byte one
+// ending in the byte 0x5C names a file.
+bool IsFolderTarget(const char* path);
 
 // Seconds since 1970-01-01 00:00:00 UTC as a UTC FILETIME; {0, 0} for a time gmtime cannot convert
 // (before 1970).

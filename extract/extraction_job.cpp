@@ -189,9 +189,13 @@ int32_t ExtractionJob::ExtractEntries(ArchiveHandle* handle, const char* targetF
         } else {
             if (ArchiveExtractEntry(handle, index, target.GetData(), 0, kArchiveFilePath) != kArchiveOk)
                 return 0;
-            // Clears the read-only, hidden, system and archive bits the file was created with.
-            ByteBuffer nameBuffer;
-            SetFileAttributesA(ToExternalName(target.GetText(), nameBuffer), FILE_ATTRIBUTE_NORMAL);
+            // Clears the read-only, hidden, system and archive bits the file was created with. A name
+            // ending in "/" made a folder, not a file: that folder keeps its marks, the target folder
+            // itself among them when the name is "./".
+            if (!IsFolderTarget(target.GetText())) {
+                ByteBuffer nameBuffer;
+                SetFileAttributesA(ToExternalName(target.GetText(), nameBuffer), FILE_ATTRIBUTE_NORMAL);
+            }
         }
 
         currentIndex_ = index;

@@ -1,5 +1,6 @@
 // FolderWindow's handlers: the folder dialog, and the checks before the installation (free space,
 // an earlier installation and its clean-up).
+#include "runtime/path_text.h"
 #include "runtime/support_functions.h"
 #include "windows/window_assets.h"
 #include "windows/window_units.h"
@@ -28,6 +29,21 @@ void RemovePreviousInstallation()
     RemoveFile(InstallPath("\\ombrel.exe").c_str());
 }
 
+// The folder text made one full path against the current folder, which start-up made the program's own
+// folder. Every later step then names the same folder: the checks, the clean-up (DeleteDirectory would
+// skip a leading blank that the existence test kept), the installation, and the shortcuts and the
+// uninstall registration, which are used later from other current folders. An empty text stands for
+// the root of the current drive, where its paths ("\ombrel.exe", ...) lead. A text that the system
+// cannot resolve (its full path would pass MAX_PATH) stays as typed.
+char* FullFolder(char* typed)
+{
+    const std::string full = FullPath(typed && *typed ? typed : "\\");
+    if (full.empty())
+        return typed;
+    FreeBlock(typed);
+    return CopyTextBlock(full.c_str());
+}
+
 // LicenceWindow as the user left it: licence accepted, next button enabled.
 void ShowLicenceAccepted()
 {
@@ -46,13 +62,12 @@ bool FreeSpaceIsLow(int32_t figureKb)
 
 void CheckFolderAndContinue()
 {
-    char* chosen = ReadUnitText(FolderWindow::编辑框EX2, kEditboxText);
+    char* chosen = FullFolder(ReadUnitText(FolderWindow::编辑框EX2, kEditboxText));
     FreeBlock(InstallFolder);
     InstallFolder = chosen;
 
-    char* drive = TextLeft(InstallFolder, 1);
-    const int32_t figure = DiskFreeSpace(drive);
-    FreeBlock(drive);
+    // Measured where the folder lies: its drive, or the share of a network folder.
+    const int32_t figure = DiskFreeSpace(InstallFolder);
     if (FreeSpaceIsLow(figure) && AskUser(kLowDiskPrompt) == 2)
         return;
 

@@ -8,8 +8,9 @@
 #include "kit/skin_kit.h"
 #include "runtime/runtime.h"
 
-// The chosen install folder, exactly as the folder box held it when FolderWindow's next button was
-// pressed; null until then. A runtime text block, released by ReleaseInstallFolder at exit.
+// The chosen install folder: the full path of what the folder box held when FolderWindow's next button
+// was pressed (the text as typed when it cannot be resolved); null until then. A runtime text block,
+// released by ReleaseInstallFolder at exit.
 extern char* InstallFolder;
 
 // The runtime's view of the wizard: its windows, its libraries, its start routine.

@@ -15,10 +15,11 @@ inline int32_t NotifyOfLibraryWithoutRequests(int32_t code, RuntimeWord, Runtime
     return code == kNotifyRuntimeCallback ? 0 : -1;
 }
 
-// The drive DiskFreeSpace measures for a drive text: its first byte as an upper-case letter A-Z, or 0
-// for the current drive (an empty text, a backslash, a digit, a double-byte lead byte, ...).
+// The drive DiskFreeSpace measures for a drive text that is not a network path (a network path,
+// "\\server\share...", is measured on its share): its first byte as an upper-case letter A-Z, or 0 for
+// the current drive (an empty text, a backslash, a digit, a double-byte lead byte, ...).
 char FreeSpaceDriveLetter(const char* drive);
 
-// Free KB of a root ("X:\" or null for the current drive) from its cluster counts: the query used
+// Free KB of a root ("X:\", "\\server\share\" or null for the current drive) from its cluster counts: the query used
 // where kernel32 has no GetDiskFreeSpaceExA. -1 when the drive cannot be queried.
 int32_t FreeSpaceByClusters(const char* root);

@@ -55,16 +55,18 @@ bool RemoveTreeEntry(const std::string& path, DWORD attributes)
     return RemoveDirectoryA(path.c_str()) != FALSE;
 }
 
-// The absolute path without "." and ".." steps and with one backslash between its parts; empty when
-// it cannot be resolved.
-std::string FullPath(const char* path)
+// The root whose free space DiskFreeSpace measures: "\\server\share\" for a network path, "X:\" for a
+// text that begins with a drive letter, empty for the current drive.
+std::string FreeSpaceRoot(const char* drive)
 {
-    const DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
-    if (size == 0)
-        return std::string();
-    std::vector<char> full(size);
-    const DWORD length = GetFullPathNameA(path, size, full.data(), nullptr);
-    return length > 0 && length < size ? std::string(full.data(), length) : std::string();
+    if (drive && drive[0] == '\\' && drive[1] == '\\') {
+        char root[MAX_PATH];
+        lstrcpynA(root, drive, MAX_PATH);   // a share's root lies well inside the first MAX_PATH bytes
+        PathStripToRootA(root);
+        return WithTrailingBackslash(root);
+    }
+    const char letter = FreeSpaceDriveLetter(drive);
+    return letter ? std::string(1, letter) + ":\\" : std::string();
 }
 
 // A drive root, a network share's root, or a volume mounted in a folder.
@@ -148,10 +150,8 @@ int32_t FreeSpaceByClusters(const char* root)
 
 int32_t DiskFreeSpace(const char* drive)
 {
-    const char letter = FreeSpaceDriveLetter(drive);
-    char rootText[] = "?:\\";
-    rootText[0] = letter;
-    const char* root = letter ? rootText : nullptr;   // null: the root of the current drive
+    const std::string rootText = FreeSpaceRoot(drive);
+    const char* root = rootText.empty() ? nullptr : rootText.c_str();   // null: the root of the current drive
 
     typedef BOOL(WINAPI * FreeSpaceQuery)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
     FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA");

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 // The last backslash of the text that is a character of its own; null when there is none.
 inline const char* FindLastBackslash(const char* text)
@@ -34,4 +35,18 @@ inline std::string WithTrailingBackslash(const char* text)
     if (!EndsWithBackslash(path.c_str()))
         path += '\\';
     return path;
+}
+
+// The absolute path as the system resolves it against the current folder: "." and ".." steps gone,
+// forward slashes made backslashes, one backslash between parts, trailing blanks and dots of the last
+// part dropped (a leading blank stays); empty when it cannot be resolved (an empty text, or a result
+// longer than MAX_PATH).
+inline std::string FullPath(const char* path)
+{
+    const DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
+    if (size == 0)
+        return std::string();
+    std::vector<char> full(size);
+    const DWORD length = GetFullPathNameA(path, size, full.data(), nullptr);
+    return length > 0 && length < size ? std::string(full.data(), length) : std::string();
 }

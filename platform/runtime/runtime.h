@@ -85,6 +85,8 @@ ArgumentRecord TextArgument(const char* text);
 // Core library commands. Texts returned are new blocks (FreeBlock).
 bool RunProgram(const char* commandLine, bool wait = false, int showMode = -1);
 char* TextLeft(const char* text, int32_t count);
+// KB available to the caller on the drive whose letter begins `drive`, on the share of a network path
+// ("\\server\share..."), or else on the current drive; -1 when it cannot be measured.
 int32_t DiskFreeSpace(const char* drive);
 bool FileExists(const char* path);
 bool DeleteDirectory(const char* path);

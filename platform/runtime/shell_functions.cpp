@@ -1,6 +1,7 @@
 // The shell-functions library: the user's special folders, shortcuts and the folder dialog.
 #include <windows.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <string>
 #include <vector>
@@ -112,7 +113,11 @@ bool CreateShortcut(const char* linkPath, const char* targetPath, const char* de
     if (!linkPath)
         return false;
     std::string path = linkPath;
-    if (path.find('.') == std::string::npos) {
+    // The shell takes a file for a shortcut by its extension, so a link whose own name has none gets
+    // ".lnk", whatever dots its folders hold (a profile folder such as "zhang.san"). Both calls go
+    // character by character, so a double-byte character's trail byte is never taken for a backslash;
+    // a blank after the last dot ends the extension (the name "Tollavin v1.0" has none).
+    if (*PathFindExtensionA(PathFindFileNameA(path.c_str())) == '\0') {
         if (path.size() > kLongestLinkPathWithoutExtension)
             return false;
         path += ".lnk";

@@ -337,18 +337,21 @@ TEST_F(ExtractAllTest, TargetPathsJoinFolderAndNameWithOneBackslash)
 }
 
 // A target folder ending in a double-byte character whose second byte is 0x5C receives every
-// entry, and an entry name ending in such a character is a file.
+// entry, and an entry name ending in such a character is a file, which ends with normal attributes.
 TEST_F(ExtractAllTest, TrailByte5CAtTheEndOfTheFolderOrOfANameIsNoSeparator)
 {
     target = temp / ("out" + kYun);
-    WriteArchive({testzip::Folder("docs/"), testzip::File("plain/", ""), testzip::File(kYun, "yun"),
-                  testzip::File("docs/" + kCheng, "cheng")});
+    Entry yun = testzip::File(kYun, "yun");
+    yun.externalAttributes = 0x81240002;  // Unix 0444 (read-only), MS-DOS hidden
+    WriteArchive({testzip::Folder("docs/"), testzip::File("plain/", ""), yun, testzip::File("docs/" + kCheng, "cheng")});
 
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(PairsOf(recorder.reports), (ReportPairs{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     EXPECT_TRUE(testzip::IsFolder(target + "\\docs"));
     EXPECT_TRUE(testzip::IsFolder(target + "\\plain"));
     EXPECT_FALSE(testzip::IsFolder(target + "\\" + kYun));
+    // Wine reports every regular file with the archive bit, so "normal" shows as no other bit.
+    EXPECT_EQ(GetFileAttributesA((target + "\\" + kYun).c_str()) & ~FILE_ATTRIBUTE_ARCHIVE, 0u);
     EXPECT_EQ(testzip::ReadFileBytes(target + "\\" + kYun), "yun");
     EXPECT_EQ(testzip::ReadFileBytes(target + "\\docs\\" + kCheng), "cheng");
     EXPECT_EQ(testzip::CountEntries(target), 3);
@@ -426,6 +429,62 @@ TEST_F(ExtractAllTest, ExtractedFilesEndWithNormalAttributes)
         EXPECT_EQ(GetFileAttributesA((target + "\\" + name).c_str()) & ~FILE_ATTRIBUTE_ARCHIVE, 0u);
     }
     EXPECT_EQ(testzip::ReadFileBytes(target + "\\readonly.txt"), "r");
+}
+
+// A name ending in "/" names a folder whatever the entry's attributes say: tools that store folder
+// entries with external attributes 0 make them file entries. Such an entry makes its folder and
+// leaves one that exists as it was: "./" names the target folder itself, which a user may have
+// marked hidden or system. (Wine keeps no read-only mark on folders.)
+TEST_F(ExtractAllTest, FileEntryNamingAFolderLeavesTheFolderItsMarks)
+{
+    const DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    struct Case {
+        const char* name;
+        const char* folder;  // the folder it names, below the target
+        bool existing;       // made and marked before the run
+    } cases[] = {
+        {"./", "", true},
+        {"sub/", "sub", true},
+        {"sub/", "sub", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.existing ? " over a marked folder" : ""));
+        testzip::TempFolder folder;
+        target = folder / "out";
+        recorder = Recorder();
+        Entry named = testzip::File(c.name, "");
+        named.externalAttributes = 0;
+        WriteArchive({testzip::File("a.txt", "alpha"), named});
+        const std::string path = target + (*c.folder ? "\\" : "") + c.folder;
+        if (c.existing) {
+            ASSERT_TRUE(CreateFolderPath(path.c_str(), 1));
+            ASSERT_TRUE(SetFileAttributesA(path.c_str(), kMarks));
+        }
+
+        EXPECT_EQ(Run(), 1);
+        EXPECT_TRUE(testzip::IsFolder(path));
+        if (c.existing) {
+            EXPECT_EQ(GetFileAttributesA(path.c_str()) & kMarks, kMarks);
+        }
+        EXPECT_EQ(testzip::ReadFileBytes(target + "\\a.txt"), "alpha");
+    }
+}
+
+// The entry's times reach the file through the walk. Wine keeps no creation time (it reports the
+// write time in its place), so only the write and access times can show which time went where.
+TEST_F(ExtractAllTest, ExtractedFileCarriesTheEntrysTimes)
+{
+    // FILETIME ticks of a Unix time: 100 ns steps since 1601-01-01, 11644473600 s before 1970.
+    auto ticks = [](int32_t unixTime) { return (11644473600ull + unixTime) * 10000000ull; };
+    auto ticksOf = [](FILETIME time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; };
+    Entry stamped = testzip::File("stamped.txt", "stamped");
+    stamped.localExtra = testzip::ExtendedTimestamp(7, {1000000000, 1100000000, 1200000000});
+    WriteArchive({stamped});
+
+    EXPECT_EQ(Run(), 1);
+    const WIN32_FILE_ATTRIBUTE_DATA data = testzip::FileData(target + "\\stamped.txt");
+    EXPECT_EQ(ticksOf(data.ftLastWriteTime), ticks(1000000000));
+    EXPECT_EQ(ticksOf(data.ftLastAccessTime), ticks(1100000000));
 }
 
 // Anything thrown during the walk ends the run like a failed entry, and nothing reaches the caller.

@@ -388,8 +388,13 @@ TEST_F(ArchiveExtractToPath, WritesDataTimesAndParentFolders) {
 
     const std::string target = folder / "a\\b\\big.bin";
     ASSERT_EQ(kArchiveOk, Extract(archive.reader, 0, target));
+    // The times before the data: reading the file may move its access time. Wine keeps no creation
+    // time (it reports the write time in its place), so only the write and access times can show
+    // which of the entry's times went where.
+    const WIN32_FILE_ATTRIBUTE_DATA written = FileData(target);
+    EXPECT_EQ(Ticks(kTime1), Ticks(written.ftLastWriteTime));
+    EXPECT_EQ(Ticks(kTime2), Ticks(written.ftLastAccessTime));
     EXPECT_EQ(big, ReadFileBytes(target));
-    EXPECT_EQ(Ticks(kTime1), Ticks(WriteTimeOf(target)));
     // The file was closed: it can be opened without sharing.
     HANDLE exclusive = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(INVALID_HANDLE_VALUE, exclusive);
@@ -654,6 +659,62 @@ TEST(ArchiveExtractToMemory, CorruptDataIsAReadFailure) {
     EXPECT_EQ(kArchiveReadFailed, archive.reader.ExtractEntry(2, buffer, sizeof buffer, kArchiveMemory));
     // The failed entry was closed: asking again starts it afresh.
     EXPECT_EQ(kArchiveMoreData, archive.reader.ExtractEntry(0, buffer, sizeof buffer, kArchiveMemory));
+}
+
+// Bytes that memory-mode extractions of an entry of zeros deliver until the final result; the
+// pieces themselves are dropped. The buffer is filled with 0xFF before each call: a piece fills it
+// from its start, so where the zeros stop, the piece ended.
+struct Delivery {
+    uint64_t bytes = 0;
+    DWORD result = 0;
+};
+
+Delivery DeliverZeros(ArchiveReader& reader, int index) {
+    std::vector<char> buffer(256 << 10);
+    Delivery delivery;
+    for (;;) {
+        memset(buffer.data(), 0xFF, buffer.size());
+        delivery.result = reader.ExtractEntry(index, buffer.data(),
+                                              static_cast<DWORD>(buffer.size()), kArchiveMemory);
+        if (delivery.result != kArchiveMoreData) return delivery;
+        const size_t piece = buffer.back() == 0
+                                 ? buffer.size()
+                                 : std::find(buffer.begin(), buffer.end(), '\xFF') - buffer.begin();
+        if (piece == 0) {
+            ADD_FAILURE() << "more data announced, none delivered, after " << delivery.bytes;
+            return delivery;
+        }
+        delivery.bytes += piece;
+    }
+}
+
+// Entries that inflate past 4 GiB (zip64 sizes): every byte up to the declared size arrives, checked
+// against the directory's CRC, and never a byte past it. Zeros keep the archive to a few MB.
+TEST(ArchiveExtractToMemory, EntriesPastFourGibibytes) {
+    constexpr uint64_t k4GiB = 1ull << 32;
+    const struct {
+        const char* what;
+        uint64_t data;      // what the deflate stream inflates to; the directory has its CRC
+        uint64_t declared;  // the uncompressed size of both headers
+        DWORD result;
+    } cases[] = {
+        {"sound entry", k4GiB + 100, k4GiB + 100, kArchiveOk},
+        {"data longer than declared", k4GiB + (1 << 20), k4GiB + 100, kArchiveReadFailed},
+    };
+    for (const auto& c : cases) {
+        Entry big = DeflatedFile("big.bin", DeflatedZeros(c.data));
+        big.declaredSize = c.declared;
+        MemoryArchive archive({big});
+        ASSERT_EQ(kArchiveOk, archive.openCode) << c.what;
+
+        const Delivery delivery = DeliverZeros(archive.reader, 0);
+        EXPECT_EQ(c.result, delivery.result) << c.what;
+        if (c.result == kArchiveOk) {
+            EXPECT_EQ(c.declared, delivery.bytes) << c.what;
+        } else {
+            EXPECT_LE(delivery.bytes, c.declared) << c.what;
+        }
+    }
 }
 
 TEST(ArchiveExtractToMemory, IndexOutOfRange) {

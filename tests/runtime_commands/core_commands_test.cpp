@@ -85,6 +85,22 @@ TEST(DiskFreeSpace, MeasuresTheNamedOrTheCurrentDrive)
     EXPECT_EQ(DiskFreeSpace(missingFolder), -1);
 }
 
+TEST(DiskFreeSpace, MeasuresTheShareOfANetworkPath)
+{
+    TestFolder folder("share");
+    WriteFileBytes(folder / "witness.txt", "x");
+    test_files::MappedShare share("fileserver", "setup", folder.Path(), "witness.txt");
+    ASSERT_EQ(share.Root(), "\\\\fileserver\\setup\\");
+    const int32_t shareKb = FreeKbOf("\\\\fileserver\\setup\\");
+    ASSERT_GT(shareKb, 0);
+    // The share itself, and a folder of it that does not exist yet (as an install folder before the
+    // installation), are measured at the share's root.
+    EXPECT_NEAR(DiskFreeSpace("\\\\fileserver\\setup"), shareKb, kFreeSpaceNoiseKb);
+    EXPECT_NEAR(DiskFreeSpace("\\\\fileserver\\setup\\ombrel\\new"), shareKb, kFreeSpaceNoiseKb);
+    // A share that nothing answers for cannot be measured, whatever the current drive has free.
+    EXPECT_EQ(DiskFreeSpace("\\\\nosuchserver\\setup\\ombrel"), -1);
+}
+
 TEST(DiskFreeSpace, ClusterQueryAgreesAndFailsAlike)
 {
     const int32_t expected = FreeKbOf("C:\\");

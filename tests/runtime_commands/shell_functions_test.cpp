@@ -51,8 +51,6 @@ using CreateShortcutTest = ComTest;
 TEST_F(CreateShortcutTest, SavesTargetDescriptionAndShowCommandUnderTheLinkRule)
 {
     TestFolder folder("links");
-    ASSERT_EQ(folder.Path().find('.'), std::string::npos) << "the rule needs a folder without a dot";
-    CreateDirectoryA((folder / "group.d").c_str(), nullptr);
     const std::string target = folder / "ombrel.exe";
     test_files::WriteFileBytes(target, "MZ");
 
@@ -64,7 +62,6 @@ TEST_F(CreateShortcutTest, SavesTargetDescriptionAndShowCommandUnderTheLinkRule)
         {folder / "Tollavin", folder / "Tollavin.lnk", "MorvaneTollavin"},
         {folder.Path() + "\\\\Tollavin.lnk", folder / "Tollavin.lnk", "MorvaneTollavin是一款抽奖软件。"},
         {folder / "卸载Tollavin", folder / "卸载Tollavin.lnk", "卸载Tollavin"},
-        {folder / "group.d\\MorvaneTollavin", folder / "group.d\\MorvaneTollavin", "no extension after a dot"},
     };
     for (const Case& c : cases) {
         DeleteFileA(c.saved.c_str());
@@ -76,6 +73,46 @@ TEST_F(CreateShortcutTest, SavesTargetDescriptionAndShowCommandUnderTheLinkRule)
         EXPECT_EQ(saved.arguments, "");
         EXPECT_EQ(saved.workingDirectory, "");
         EXPECT_EQ(saved.showCommand, SW_SHOW);
+    }
+}
+
+// The shell opens a file as a shortcut by its extension: a link whose own name has none gets ".lnk",
+// whatever dots its folders hold, and a name that has one is kept.
+TEST_F(CreateShortcutTest, AppendsTheExtensionWhenTheLinksOwnNameHasNone)
+{
+    TestFolder folder("names");
+    const std::string target = folder / "ombrel.exe";
+    test_files::WriteFileBytes(target, "MZ");
+
+    struct Case {
+        const char* profile;   // the folder that holds the link
+        const char* passed;    // the link's name as passed, with the separator before it
+        const char* saved;     // the name it is saved under
+    } cases[] = {
+        // A profile folder named after its user.
+        {"zhang.san", "\\MorvaneTollavin", "MorvaneTollavin.lnk"},
+        {"zhang.san", "\\卸载Tollavin", "卸载Tollavin.lnk"},
+        {"zhang.san", "/MorvaneTollavin", "MorvaneTollavin.lnk"},
+        // Names and folders that end in 運 (DF 5C).
+        {"zhang.san", "\\抽奖運", "抽奖運.lnk"},
+        {"v1.0運", "\\MorvaneTollavin", "MorvaneTollavin.lnk"},
+        // A blank after the last dot: "v1.0 beta" is no extension.
+        {"zhang.san", "\\Tollavin v1.0 beta", "Tollavin v1.0 beta.lnk"},
+        // The name's own extension is kept, also one that holds a trail byte of 0x5C.
+        {"zhang.san", "\\Tollavin.lnk", "Tollavin.lnk"},
+        {"zhang.san", "\\Tollavin.url", "Tollavin.url"},
+        {"zhang.san", "\\Tollavin1.0運行", "Tollavin1.0運行"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string profile = folder / (std::to_string(++number) + "\\" + c.profile);
+        ASSERT_EQ(SHCreateDirectoryExA(nullptr, profile.c_str(), nullptr), ERROR_SUCCESS) << profile;
+        const std::string passed = profile + c.passed;
+        EXPECT_TRUE(CreateShortcut(passed.c_str(), target.c_str(), "MorvaneTollavin")) << passed;
+        SavedShortcut saved;
+        EXPECT_TRUE(LoadShortcut(profile + "\\" + c.saved, &saved)) << passed << " not saved as " << c.saved;
+        EXPECT_EQ(saved.target, target) << passed;
+        EXPECT_EQ(test_files::CountTree(profile).files, 1) << passed;
     }
 }
 

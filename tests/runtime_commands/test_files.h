@@ -315,4 +315,43 @@ private:
     std::string unixDrive_, root_, witness_;
 };
 
+// The network share \\<server>\<share> mapped to a folder for the object's life, as Wine maps shares:
+// a link <share> in the prefix's dosdevices\unc\<server> folder. `witness` is a file of the folder by
+// which the mapping is seen to work. ASCII names only (they pass through a Unix command line).
+class MappedShare {
+public:
+    MappedShare(const std::string& server, const std::string& share, const std::string& folder,
+                const std::string& witness)
+    {
+        const std::string devices = UnixPathOf("C:\\");   // ".../dosdevices/c:/"
+        if (devices.size() < 3)
+            return;
+        const std::string unixServer = devices.substr(0, devices.size() - 3) + "unc/" + server;
+        std::string serverFolder = "Z:" + unixServer;
+        for (char& c : serverFolder)
+            if (c == '/')
+                c = '\\';
+        CreateDirectoryA(serverFolder.substr(0, serverFolder.rfind('\\')).c_str(), nullptr);
+        CreateDirectoryA(serverFolder.c_str(), nullptr);
+        unixShare_ = unixServer + "/" + share;
+        root_ = "\\\\" + server + "\\" + share + "\\";
+        witness_ = root_ + witness;
+        if (!RunUnixProgram("/bin/ln -s " + UnixPathOf(folder) + " " + unixShare_, witness_, true))
+            root_.clear();
+    }
+    ~MappedShare()
+    {
+        if (!unixShare_.empty())
+            RunUnixProgram("/bin/rm " + unixShare_, witness_, false);
+    }
+    MappedShare(const MappedShare&) = delete;
+    MappedShare& operator=(const MappedShare&) = delete;
+
+    // "\\server\share\", or empty when the share could not be mapped.
+    const std::string& Root() const { return root_; }
+
+private:
+    std::string unixShare_, root_, witness_;
+};
+
 }  // namespace test_files

@@ -74,6 +74,14 @@ inline int CountEntries(const std::string& folder) {
     return count;
 }
 
+// A file's or folder's attributes and its three times, as GetFileAttributesExA gives them; all zero
+// when it cannot be read. It does not open the file, so it moves no access time.
+inline WIN32_FILE_ATTRIBUTE_DATA FileData(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) data = {};
+    return data;
+}
+
 inline std::string ReadFileBytes(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

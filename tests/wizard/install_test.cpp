@@ -1,14 +1,15 @@
 // The installation from ProgressWindow's next button: the whole road into a folder of the prefix
-// with what the user reads on the way, the failure roads (a drive that does not exist, an extraction
-// that fails after the archive was written), and a cancel during the wait.
+// with what the user reads on the way and when, the program group under a profile folder named with a
+// dot, the failure roads (a drive that does not exist, an extraction that fails after the archive was
+// written), and a cancel during the wait.
 #include <objbase.h>
 #include <shlobj.h>
 
 #include <cstring>
 #include <vector>
 
-#include "runtime/support_functions.h"
 #include "runtime_commands/test_files.h"
+#include "shell_folder_moved.h"
 #include "wizard_test_support.h"
 
 namespace wizard_test {
@@ -18,6 +19,11 @@ constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\
 constexpr int kInstallMilliseconds = 60000;   // about ten seconds here, 5 of them the wait
 constexpr char kFailureText[] = "程序安装失败！磁盘空间不足或无此磁盘，或联系技术员解决！";
 constexpr DWORD kPayloadBytes = 38442807;
+// The wait between the archive written and its extraction.
+constexpr DWORD kInstallWaitMilliseconds = 5000;
+// GetTickCount, which stamps the unit writes, advances in steps of the system clock's interval: 15.6 ms
+// on Windows, from 5 to 21 ms measured under Wine. A stamp may lag the moment by up to one step.
+constexpr DWORD kLargestTickStep = 50;
 
 // One entry of the payload archive as its central directory lists it.
 struct ArchiveEntry {
@@ -64,6 +70,18 @@ int64_t Percent(size_t index, size_t count)
     return static_cast<int64_t>(index * 100 / count);
 }
 
+// When `text` first reached the status label since the last ClearUnitWrites; 0 if it never did.
+DWORD TickOfStatusText(const std::string& text)
+{
+    for (const UnitWrite& write : UnitWrites())
+        if (write.unit.windowId == ProgressWindow::标签EX2.windowId &&
+            write.unit.unitId == ProgressWindow::标签EX2.unitId && write.property == kLabelCaption &&
+            write.text == text)
+            return write.tick;
+    ADD_FAILURE() << "the status label never showed " << text;
+    return 0;
+}
+
 using InstallTest = WizardTest;
 
 // From FolderWindow with `folder` typed in to ProgressWindow.
@@ -88,43 +106,13 @@ std::string RegistryText(const char* valueName)
     return result == ERROR_SUCCESS && type == REG_SZ ? value : "<no value>";
 }
 
-struct LinkFacts {
-    std::string target, description;
-    int showCommand = 0;
-};
-
-bool ReadLink(const std::string& path, LinkFacts& facts)
+// The current user's profile folder in the test prefix, where Wine keeps it: "C:\\users\\<user>\\".
+std::string ProfileFolder()
 {
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    IPersistFile* file = nullptr;
-    bool loaded = false;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        wchar_t widePath[MAX_PATH];
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH);
-        if (SUCCEEDED(file->Load(widePath, STGM_READ))) {
-            char text[1024] = {};
-            link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
-            facts.target = text;
-            link->GetDescription(text, sizeof text);
-            facts.description = text;
-            link->GetShowCmd(&facts.showCommand);
-            loaded = true;
-        }
-        file->Release();
-    }
-    link->Release();
-    return loaded;
-}
-
-std::string SpecialFolderText(int32_t which)
-{
-    char* folder = GetSpecialFolder(which);
-    std::string text = folder ? folder : "";
-    FreeBlock(folder);
-    return text;
+    char user[256] = "";
+    DWORD size = sizeof user;
+    EXPECT_TRUE(GetUserNameA(user, &size));
+    return std::string("C:\\users\\") + user + "\\";
 }
 
 void EndProgramWithTitle(const char* title)
@@ -169,6 +157,11 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
     EXPECT_EQ(ValuesWritten(ProgressWindow::进度条EX1, kProgressPosition), positions);
     EXPECT_EQ(positions[1], 0);
     EXPECT_EQ(positions[154], 99);
+    // The first entry comes no sooner than 5,000 ms after the archive was reported written, less one
+    // step of the tick count that stamps the writes. No upper bound: a slow machine may take longer.
+    const DWORD archiveWritten = TickOfStatusText(statusTexts[1]);
+    const DWORD firstEntry = TickOfStatusText(statusTexts[2]);
+    EXPECT_GE(firstEntry - archiveWritten, kInstallWaitMilliseconds - kLargestTickStep);
     // The buttons are disabled first, next then back; the support contact stays hidden.
     ASSERT_GE(UnitWrites().size(), 3u);
     EXPECT_EQ(UnitWrites()[0].unit.unitId, ProgressWindow::按钮EX1.unitId);
@@ -195,21 +188,22 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
     struct ExpectedLink {
         std::string path, target, description;
     };
-    const std::string programs = SpecialFolderText(kSpecialFolderPrograms) + "MorvaneTollavin\\";
+    const std::string programs =
+        ProfileFolder() + "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\MorvaneTollavin\\";
     const ExpectedLink links[] = {
-        {SpecialFolderText(kSpecialFolderDesktop) + "Tollavin.lnk", mainProgram,
+        {ProfileFolder() + "Desktop\\Tollavin.lnk", mainProgram,
          "MorvaneTollavin是一款商场、会场入场、品牌店面购物抽奖软件，界面简洁、操作简单、可视化编辑界面，容易上手的抽奖软件。"},
         {programs + "MorvaneTollavin.lnk", mainProgram, "MorvaneTollavin"},
         {programs + "卸载Tollavin.lnk", uninstaller, "卸载Tollavin"},
     };
     for (const ExpectedLink& expected : links) {
-        LinkFacts facts;
-        ASSERT_TRUE(ReadLink(expected.path, facts)) << expected.path;
-        EXPECT_EQ(facts.target, expected.target) << expected.path;
-        EXPECT_EQ(facts.description, expected.description) << expected.path;
-        // The link is saved with show command 5; the link file format keeps only 1, 3 and 7 and
-        // reads anything else back as 1.
-        EXPECT_EQ(facts.showCommand, SW_SHOWNORMAL) << expected.path;
+        test_files::SavedShortcut saved;
+        ASSERT_TRUE(test_files::LoadShortcut(expected.path, &saved)) << expected.path;
+        EXPECT_EQ(saved.target, expected.target) << expected.path;
+        EXPECT_EQ(saved.description, expected.description) << expected.path;
+        EXPECT_EQ(saved.arguments, "") << expected.path;
+        EXPECT_EQ(saved.workingDirectory, "") << expected.path;
+        EXPECT_EQ(saved.showCommand, SW_SHOW) << expected.path;
     }
 
     // The run box is ticked: the finish button starts the installed program and closes the window.
@@ -219,6 +213,39 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
     EXPECT_TRUE(PumpUntil([] { return FindWindowA(nullptr, "ombrel.exe") != nullptr; },
                           test_time::kPatienceMilliseconds));
     EndProgramWithTitle("ombrel.exe");
+}
+
+TEST_F(InstallTest, GroupShortcutsUnderAProfileNamedWithADotAreShortcuts)
+{
+    // A company machine's profile folder, named firstname.lastname.
+    testzip::TempFolder root;
+    const std::string programs = root / "zhang.san\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+    ASSERT_EQ(SHCreateDirectoryExA(nullptr, programs.c_str(), nullptr), ERROR_SUCCESS);
+    ShellFolderMoved movedPrograms("Programs", programs);
+    char shown[MAX_PATH] = "";
+    SHGetSpecialFolderPathA(nullptr, shown, CSIDL_PROGRAMS, FALSE);
+    ASSERT_EQ(shown, programs) << "the shell does not follow the moved folder";
+
+    const std::string folder = root / "ombrel";
+    ReachProgressWindow(folder);
+    Click(ProgressWindow::按钮EX1);
+    ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
+                          kInstallMilliseconds));
+
+    // The group holds the two shortcuts, each named with the extension by which the shell opens it.
+    const std::string group = programs + "\\MorvaneTollavin";
+    const struct {
+        std::string link, target;
+    } links[] = {
+        {group + "\\MorvaneTollavin.lnk", folder + "\\ombrel.exe"},
+        {group + "\\卸载Tollavin.lnk", folder + "\\Uninstall.exe"},
+    };
+    for (const auto& expected : links) {
+        test_files::SavedShortcut saved;
+        EXPECT_TRUE(test_files::LoadShortcut(expected.link, &saved)) << expected.link;
+        EXPECT_EQ(saved.target, expected.target) << expected.link;
+    }
+    EXPECT_EQ(test_files::CountTree(group).files, 2);
 }
 
 TEST_F(InstallTest, IntoADriveRootWhosePathsHoldTwoBackslashes)

@@ -30,7 +30,8 @@ int32_t RecordingWrite(CWnd* object, int32_t property, ArgumentRecord* value, Ru
     auto original = reinterpret_cast<WritePropertyRoutine>(
         kSkinKitLibrary.unitTypes[Type].getInterface(kUnitWriteProperty));
     if (auto* unit = dynamic_cast<kit::KitUnit*>(object); unit && value) {
-        UnitWrite write{{unit->WindowId(), unit->UnitId()}, property, value->typeCode == kTypeText, {}, 0};
+        UnitWrite write{{unit->WindowId(), unit->UnitId()}, property, value->typeCode == kTypeText, {}, 0,
+                        GetTickCount()};
         if (write.isText)
             write.text = value->valueLow ? reinterpret_cast<const char*>(value->valueLow) : "";
         else

@@ -39,6 +39,7 @@ struct UnitWrite {
     bool isText;
     std::string text;   // a text written
     int64_t value;      // a number or logical written
+    DWORD tick;         // GetTickCount when the unit received it
 };
 const std::vector<UnitWrite>& UnitWrites();
 void ClearUnitWrites();
