@@ -25,7 +25,8 @@ descriptions; every window stands centred on the screen. Screenshots of each win
            exit code 0), and nothing is installed into the root of the folder's drive.
 
 The loader is --wine (default: $WINE, else 64-bit Wine); the prefix copied is --prefix (default:
-$WINEPREFIX_TEMPLATE, else $WINEPREFIX), a prefix made by scripts/wine-prefix.sh.
+$WINEPREFIX_TEMPLATE, else $WINEPREFIX), a prefix that scripts/wine-prefix.sh makes when it does not
+exist yet. Each wait gives up after --timeout seconds and names what it waited for.
 """
 import argparse
 import os

@@ -286,12 +286,16 @@ bool IsLoaded(UnitRef window)
     return ProgramWindowHandle(window.windowId) != nullptr;
 }
 
+namespace {
+
 // A unit of a window that is not loaded is the runtime's fatal error, which ends the test program: the
 // read fails the test instead.
 void ExpectWindowLoaded(UnitRef unit)
 {
     ASSERT_TRUE(IsLoaded(unit)) << "a unit of window " << unit.windowId << " is read, but the window is not loaded";
 }
+
+}  // namespace
 
 int32_t ReadInteger(UnitRef unit, int32_t propertyNumber)
 {
