@@ -72,6 +72,11 @@ bash scripts/wine-prefix.sh "$template"
 export WINEPREFIX_TEMPLATE="$template"
 step "32-bit prefix ready"
 
+# Everything runs several times slower on the emulated CPU: every wait of the tests for what is bound
+# to come (a window, a process, a prompt; about half a minute to a minute natively) gets four times as
+# long (tests/support/test_time.h, tests/e2e/drive_wizard.py).
+export INSTALLER_TEST_TIME_SCALE=4
+
 # --- Side by side, one program per core: each emulated program keeps about one core busy ----------
 logs="$build/i686-test-logs"
 rm -rf "$logs"
@@ -103,7 +108,7 @@ for name in "${programs[@]}"; do
   if [ "$name" = installation ]; then
     run_logged installation python3 tests/e2e/drive_wizard.py install --wine "$WINE" --prefix "$template" \
       --program "$setup" --helper "$build/tests/e2e/window_rect.exe" --archive "$archive" \
-      --shots "$build/e2e-screenshots" --timeout 600
+      --shots "$build/e2e-screenshots"
   else
     run_logged "$name" bash scripts/wine-run.sh "$build/tests/${name%_tests}/$name.exe"
   fi

@@ -14,7 +14,8 @@ bash scripts/build.sh x86_64
 bash scripts/build.sh i686
 
 # A template Wine prefix, made once per build folder: every test program and every end-to-end run
-# gets a fresh copy of it and an X display of its own (scripts/wine-run.sh, tests/e2e).
+# gets a fresh copy of it and an X display of its own (scripts/wine-run.sh, tests/e2e). Made here
+# before ctest, so that no test's time goes into it.
 template="$root/build/x86_64/wineprefix-template"
 bash scripts/wine-prefix.sh "$template"
 export WINEPREFIX_TEMPLATE="$template"

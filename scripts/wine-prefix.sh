@@ -4,9 +4,16 @@
 # Usage: scripts/wine-prefix.sh PREFIX-DIR [TEMPLATE-DIR]   (64-bit Wine; for a 32-bit prefix set
 #        WINE=/usr/lib/wine/wine WINEARCH=win32)
 # With a template, PREFIX-DIR is made afresh as a copy of it: a clean prefix for one run in seconds.
+# A template that does not exist yet is made first, once: runs that start meanwhile wait for it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ $# -ge 2 ]; then
+  if [ ! -f "$2/.initialised" ]; then
+    mkdir -p "$(dirname "$2")"
+    # Made as scripts/test.sh makes it, without a display of the caller's. -o: the wineserver that
+    # the making leaves running must not hold the lock.
+    env -u DISPLAY flock -o "$2.lock" bash "$here/wine-prefix.sh" "$2"
+  fi
   WINEPREFIX="$1" /usr/lib/wine/wineserver -k 2>/dev/null || true
   rm -rf "$1"
   cp -a "$2" "$1"

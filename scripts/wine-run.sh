@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one Windows program of a test build under Wine with the settings every test needs.
-# With WINEPREFIX_TEMPLATE set (as scripts/test.sh and scripts/i686-tests.sh do), the program runs in
-# a fresh copy of that prefix on an X display of its own: test programs run side by side then never
-# find each other's windows, answer each other's prompts or take each other's focus.
+# With WINEPREFIX_TEMPLATE set (as ctest does for every test program, and scripts/i686-tests.sh), the
+# program runs in a fresh copy of that prefix on an X display of its own: test programs run side by
+# side then never find each other's windows, answer each other's prompts, take each other's focus or
+# map a drive letter another one takes as free. A template that does not exist yet is made first.
 # Wine's helper processes inherit stdout/stderr and can hold a pipe open after the program ends,
 # so the program's output goes through a file and is printed once the program has exited.
 set -u
@@ -12,7 +13,7 @@ private=
 if [ -n "${WINEPREFIX_TEMPLATE:-}" ]; then
   private=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
   if ! bash "$here/wine-prefix.sh" "$private/prefix" "$WINEPREFIX_TEMPLATE" >/dev/null 2>&1 </dev/null; then
-    echo "wine-run: cannot copy the prefix $WINEPREFIX_TEMPLATE" >&2
+    echo "wine-run: cannot make or copy the prefix $WINEPREFIX_TEMPLATE (its wineboot.log says why)" >&2
     rm -rf "$private"
     exit 1
   fi

@@ -15,16 +15,18 @@ descriptions; every window stands centred on the screen. Screenshots of each win
            once the close picture, whose prompt opens during the installation's wait), prompt
            confirmed; exit code 0, no ombrel.zip and nothing extracted.
   extraction_progress
-           with a program that carries an archive of many small entries (--program, --archive):
-           start -> licence -> folder -> progress (next); while the extraction runs, the screen shows
-           an entry's path in the status label and the progress bar past 0 (a screenshot of it), and
-           both move on; then finish, exit code 0.
+           with a program that carries an archive of many small entries (--program, --archive) and
+           holds its extraction where the driver asks: start -> licence -> folder -> progress (next);
+           held at a tenth and at three fifths of the extraction, the screen shows an entry's path in
+           the status label and the progress bar past 0 (a screenshot of the first), and both have
+           moved on at the second; then finish, exit code 0.
   alt_f4   start -> licence (tick, next) -> folder, a click into the folder box, Alt+F4: the key
            closes the window as it does with the focus on the window itself (the wizard ends with
            exit code 0), and nothing is installed into the root of the folder's drive.
 
 The loader is --wine (default: $WINE, else 64-bit Wine); the prefix copied is --prefix (default:
-$WINEPREFIX_TEMPLATE, else $WINEPREFIX), a prefix made by scripts/wine-prefix.sh.
+$WINEPREFIX_TEMPLATE, else $WINEPREFIX), a prefix that scripts/wine-prefix.sh makes when it does not
+exist yet. Each wait gives up after --timeout seconds and names what it waited for.
 """
 import argparse
 import os
@@ -119,14 +121,36 @@ class Display:
         result = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True)
         return result.stdout.strip() if result.returncode == 0 else ""
 
+    def geometry(self, wid):
+        """(x, y, width, height) of a window on the screen, or None."""
+        shell = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", wid).splitlines())
+        return (int(shell["X"]), int(shell["Y"]), int(shell["WIDTH"]), int(shell["HEIGHT"])) if shell else None
+
     def windows(self):
         """{id: (x, y, width, height)} of the mapped top-level windows."""
         found = {}
         for wid in self.xdotool("search", "--onlyvisible", "--maxdepth", "1", "--name", "").split():
-            shell = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", wid).splitlines())
-            if shell:
-                found[wid] = (int(shell["X"]), int(shell["Y"]), int(shell["WIDTH"]), int(shell["HEIGHT"]))
+            geometry = self.geometry(wid)
+            if geometry:
+                found[wid] = geometry
         return found
+
+    def window_named_at(self, name, point):
+        """A mapped top-level window titled `name` that covers `point`, or None."""
+        for wid, (x, y, width, height) in self.windows().items():
+            if x <= point[0] < x + width and y <= point[1] < y + height and self.xdotool("getwindowname", wid) == name:
+                return wid
+        return None
+
+    def place(self, control):
+        """A control's (x, y, width, height) on the screen."""
+        left, top, width, height = control
+        return (self.origin[0] + left, self.origin[1] + top, width, height)
+
+    def focused_place(self):
+        """(x, y, width, height) of the window with the keyboard focus, or None."""
+        wid = self.xdotool("getwindowfocus")
+        return self.geometry(wid) if wid else None
 
     def pages(self):
         return {wid: g for wid, g in self.windows().items() if g[2:] == (WINDOW_W, WINDOW_H)}
@@ -180,22 +204,32 @@ class Prefix:
     """A fresh copy of the template prefix with a persistent wineserver of its own."""
 
     def __init__(self, template, loader, display):
-        if not (Path(template) / "system.reg").is_file():
-            raise Failure("%s is not a Wine prefix" % template)
-        for left_over in (installed_folder(template), shortcut_paths(template)[0]):
-            if left_over.exists():
-                raise Failure("the template prefix already holds %s" % left_over)
         self.folder = Path(tempfile.mkdtemp(prefix="wizard-e2e-", dir=os.environ.get("TMPDIR", "/tmp")))
         self.path = self.folder / "prefix"
         self.env = dict(display.env(), WINE=loader, WINEPREFIX=str(self.path), HOME=str(self.path / "home"))
         # Programs run in this copy, not in a copy of their own (scripts/wine-run.sh).
         self.env.pop("WINEPREFIX_TEMPLATE", None)
-        subprocess.run(["bash", str(WINE_PREFIX), str(self.path), str(template)], env=self.env, check=True)
+        # Makes the template first when it does not exist yet.
+        copied = subprocess.run(["bash", str(WINE_PREFIX), str(self.path), str(template)], env=self.env)
+        try:
+            if copied.returncode != 0 or not (Path(template) / "system.reg").is_file():
+                raise Failure("%s is not a Wine prefix (its wineboot.log says why)" % template)
+            for left_over in (installed_folder(template), shortcut_paths(template)[0]):
+                if left_over.exists():
+                    raise Failure("the template prefix already holds %s" % left_over)
+        except Failure:
+            self.close()
+            raise
 
-    def start(self, *command):
-        """A Windows program started through scripts/wine-run.sh; its output is read on exit."""
-        return subprocess.Popen(["bash", str(WINE_RUN), *command], env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    def start(self, *command, environment=None):
+        """A Windows program started through scripts/wine-run.sh, with `environment` added to its
+        environment; its output is read on exit."""
+        return subprocess.Popen(["bash", str(WINE_RUN), *command], env=dict(self.env, **(environment or {})),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def windows_path(self, unix_path):
+        """A path of the machine as Wine shows it on drive Z:."""
+        return "Z:" + str(unix_path).replace("/", "\\")
 
     def links(self):
         return shortcut_paths(self.path)
@@ -245,8 +279,8 @@ class Run:
         self.display.click(control)
         wait_for(what, lambda: self.display.region(watched) != before, self.timeout)
 
-    def start(self):
-        self.program = self.prefix.start(self.args.program)
+    def start(self, environment=None):
+        self.program = self.prefix.start(self.args.program, environment=environment)
         self.wait_page("start")
         self.display.click(START_BUTTON)
         self.wait_page("licence")
@@ -282,22 +316,28 @@ class Run:
 
     def confirm_finder(self, title):
         """Starts the helper that finds the 确定 button of the prompt titled `title`; it starts before
-        the prompt is opened, since a process start can be slow."""
+        the prompt is opened, since a process start can be slow, and looks for as long as the steps
+        before the prompt may take."""
         return self.prefix.start(self.args.helper, "SkinKitMessageBox", title, "SkinKitBoxButton", "确定",
-                                 str(int(self.timeout)))
+                                 str(int(self.timeout * 10)))
 
-    def found_button(self, finder, prompt):
-        """The screen centre of the button that `finder` found."""
+    def found_button(self, finder, prompt, title):
+        """The screen centre of the button that `finder` found in the prompt just asked for, once the
+        prompt stands on the screen there to take the click."""
         try:
-            output, _ = finder.communicate(timeout=self.timeout + 60)
+            output, _ = finder.communicate(timeout=self.timeout)
         except subprocess.TimeoutExpired:
             finder.kill()
-            raise Failure("the helper finding the prompt did not end")
+            finder.communicate()
+            raise Failure("timed out after %d s waiting for the %s prompt" % (self.timeout, prompt))
         if finder.returncode != 0:
             raise Failure("no %s prompt with a 确定 button appeared (helper: %s)"
                           % (prompt, output.decode("utf-8", "replace")))
         left, top, right, bottom = map(int, output.split()[-4:])
-        return (left + right) // 2, (top + bottom) // 2
+        centre = (left + right) // 2, (top + bottom) // 2
+        wait_for("the %s prompt on the screen" % prompt, lambda: self.display.window_named_at(title, centre),
+                 self.timeout, 0.1)
+        return centre
 
     def cancel(self):
         finder = self.confirm_finder("退出")
@@ -305,8 +345,8 @@ class Run:
         self.display.click(FOLDER_BACK)
         self.wait_page("licence-again")
         self.display.click(LICENCE_QUIT)
-        confirm = self.found_button(finder, "quit")
-        time.sleep(1)
+        confirm = self.found_button(finder, "quit", "退出")
+        time.sleep(1)  # let the prompt finish its first drawing before it is photographed
         self.shot("prompt")
         self.display.click_at(*confirm)
         self.finish()
@@ -323,11 +363,11 @@ class Run:
         # the wait that follows, which goes on for as long as its prompt is open.
         self.display.click(PROGRESS_NEXT)
         self.display.click(PROGRESS_CLOSE)
-        confirm = self.found_button(finder, "cancel")
+        confirm = self.found_button(finder, "cancel", "安装提示!")
         folder = installed_folder(self.prefix.path)
         if not (folder / "ombrel.zip").is_file():
             raise Failure("the cancel prompt opened before the archive was written")
-        time.sleep(1)
+        time.sleep(1)  # let the prompt finish its first drawing before it is photographed
         self.shot("prompt-during-wait")
         self.display.click_at(*confirm)
         self.finish()
@@ -337,36 +377,55 @@ class Run:
         print("cancelled during the wait: exit code 0, the folder left empty", flush=True)
 
     def extraction_progress(self):
-        folder = installed_folder(self.prefix.path)
-        archive = folder / "ombrel.zip"
-        self.start()
+        # The program holds its extraction before the files of these entries until it is released
+        # (tests/e2e/extraction_hold.cpp). Each pair is an entry and the one after it: released from
+        # the first after a pause longer than the kit's longest pause between frames (a second), the
+        # extraction draws that entry's progress at once, and at the second hold the screen shows
+        # exactly that entry's path and the bar of the entry before it, 10 % and 60 % of the archive.
+        pairs = [("qelvara\\part02\\entry0000.dat", "qelvara\\part02\\entry0001.dat"),
+                 ("qelvara\\part12\\entry0000.dat", "qelvara\\part12\\entry0001.dat")]
+        holds = [DEFAULT_FOLDER + "\\" + entry for pair in pairs for entry in pair]
+        signals = self.prefix.folder / "holds"
+        signals.mkdir()
+        self.start({"EXTRACTION_HOLD_FOLDER": self.prefix.windows_path(signals),
+                    "EXTRACTION_HOLD_AT": "|".join(holds)})
         self.display.click(FOLDER_NEXT)
         self.wait_page("progress")
+        status_empty = self.display.region(PROGRESS_STATUS)
         bar_at_zero = self.display.region(PROGRESS_BAR)
         self.display.click(PROGRESS_NEXT)
-        # The 5 s wait: the archive is written, nothing is extracted yet.
-        wait_for("the archive to be written", lambda: archive.is_file() and not (folder / "qelvara").exists(),
-                 self.timeout, 0.1)
-        time.sleep(1)
-        status_before = self.display.region(PROGRESS_STATUS)
-        wait_for("the first extracted entry", lambda: (folder / "qelvara").exists(), self.timeout, 0.1)
+
+        def held(number):
+            def reached():
+                if self.program.poll() is not None:
+                    raise Failure("the program ended (exit code %s) before its extraction reached %s"
+                                  % (self.program.returncode, holds[number - 1]))
+                return (signals / ("held-%d" % number)).exists()
+            wait_for("the extraction to reach %s, where the program holds it" % holds[number - 1], reached,
+                     self.timeout, 0.05)
+
+        def release(number):
+            (signals / ("release-%d" % number)).touch()
 
         samples = []
-        for number in range(2):
-            time.sleep(2)
-            samples.append((self.display.region(PROGRESS_STATUS), self.display.region(PROGRESS_BAR)))
-            if number == 0:
+        for index, (drawn, _) in enumerate(pairs):
+            held(2 * index + 1)
+            time.sleep(2)  # a lower bound: longer than any pause between the kit's frames
+            release(2 * index + 1)
+            held(2 * index + 2)
+            samples.append((drawn, self.display.region(PROGRESS_STATUS), self.display.region(PROGRESS_BAR)))
+            if index == 0:
                 self.shot("progress-extracting")
-            # The archive goes right after the extraction: still there, the sample came from within it.
-            if not archive.is_file():
-                raise Failure("the extraction ended before the screen was sampled; make the archive larger")
-        for status, bar in samples:
-            if status == status_before:
-                raise Failure("during the extraction the status label still shows the text of the wait")
+            release(2 * index + 2)
+        for entry, status, bar in samples:
+            if status == status_empty:
+                raise Failure("the status label still shows no text at %s of the extraction" % entry)
             if bar == bar_at_zero:
-                raise Failure("during the extraction the progress bar still stands at 0")
-        if samples[0] == samples[1]:
-            raise Failure("the status label and the progress bar did not move on during the extraction")
+                raise Failure("the progress bar still stands at 0 at %s of the extraction" % entry)
+        if samples[0][1] == samples[1][1]:
+            raise Failure("the status label did not move on between %s and %s" % (samples[0][0], samples[1][0]))
+        if samples[0][2] == samples[1][2]:
+            raise Failure("the progress bar did not move on between %s and %s" % (samples[0][0], samples[1][0]))
         self.wait_page("finish")
         self.display.click(FINISH_BUTTON)
         self.finish()
@@ -374,9 +433,10 @@ class Run:
     def alt_f4(self):
         self.start()
         self.display.click(FOLDER_BOX)
-        time.sleep(1)
+        box = self.display.place(FOLDER_BOX)
+        wait_for("the keyboard focus in the folder box", lambda: self.display.focused_place() == box,
+                 self.timeout, 0.1)
         self.display.xdotool("key", "alt+F4")
-        self.timeout = min(self.timeout, 60)
         self.finish(" after Alt+F4 in the folder box")
         remaining = self.display.pages()
         if remaining:
@@ -456,7 +516,10 @@ def main():
     parser.add_argument("--wine", default=os.environ.get("WINE", "/usr/lib/wine/wine64"))
     parser.add_argument("--prefix", default=os.environ.get("WINEPREFIX_TEMPLATE", os.environ.get("WINEPREFIX")))
     parser.add_argument("--display", type=int, help="Xvfb display number (default: a free one)")
-    parser.add_argument("--timeout", type=float, default=900, help="seconds for each wait (default 900)")
+    # About a minute for what is bound to come, times the time scale of a slow run (scripts/i686-tests.sh).
+    scale = max(1, int(os.environ.get("INSTALLER_TEST_TIME_SCALE", "1") or 1))
+    parser.add_argument("--timeout", type=float, default=60 * scale,
+                        help="seconds for each wait (default 60 times $INSTALLER_TEST_TIME_SCALE)")
     args = parser.parse_args()
     if not args.prefix:
         parser.error("no prefix: give --prefix or set WINEPREFIX_TEMPLATE or WINEPREFIX")

@@ -23,6 +23,7 @@
 
 #include "../extract_job/test_runtime.h"
 #include "../support/temp_folder.h"
+#include "../support/test_time.h"
 #include "../support/zip_command.h"
 #include "../support/zip_writer.h"
 #include "zip_commands.h"
@@ -55,7 +56,7 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
 
 DWORD WINAPI Watchdog(void*)
 {
-    constexpr DWORD kCaseLimitMs = 30000;
+    const DWORD caseLimitMs = test_time::Scaled(30000);
     unsigned seen = 0;
     DWORD since = GetTickCount();
     for (;;) {
@@ -64,8 +65,8 @@ DWORD WINAPI Watchdog(void*)
         if (serial != seen || !g_caseRunning.load()) {
             seen = serial;
             since = GetTickCount();
-        } else if (GetTickCount() - since > kCaseLimitMs) {
-            std::fprintf(stderr, "hang: no return after %lu ms in case: %s\n", kCaseLimitMs, g_caseLabel.c_str());
+        } else if (GetTickCount() - since > caseLimitMs) {
+            std::fprintf(stderr, "hang: no return after %lu ms in case: %s\n", caseLimitMs, g_caseLabel.c_str());
             std::fflush(stderr);
             TerminateProcess(GetCurrentProcess(), 3);
         }

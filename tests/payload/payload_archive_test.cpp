@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "payload_archive.h"
+#include "support/test_time.h"
 
 namespace {
 
@@ -426,13 +427,14 @@ TEST(PayloadArchive, ProgramsStartShowTheirTitledWindowAndEndWhenClosed) {
     ASSERT_TRUE(CreateProcessA(path.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &startup, &process));
     WindowSearch search{process.dwProcessId, program, false};
-    for (int i = 0; i < 200 && !search.found; ++i) {
+    const DWORD start = GetTickCount();
+    while (!search.found && GetTickCount() - start < test_time::Patience()) {
       EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
       if (!search.found) Sleep(50);
     }
     EXPECT_TRUE(search.found);
     if (!search.found) TerminateProcess(process.hProcess, 1);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, test_time::Patience()), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
     EXPECT_EQ(code, 0u);

@@ -6,6 +6,7 @@
 
 #include "mfc/cwnd.h"
 #include "runtime/runtime_host.h"
+#include "support/test_time.h"
 
 namespace test_program {
 
@@ -391,7 +392,7 @@ DWORD WINAPI WatchForErrorBox(void* context)
 {
     const ErrorBoxWatch watch = *static_cast<const ErrorBoxWatch*>(context);
     delete static_cast<const ErrorBoxWatch*>(context);
-    HWND box = FindErrorBox(30000);
+    HWND box = FindErrorBox(test_time::Patience());
     if (!box) {
         std::fprintf(stderr, "[error box missing]");
         return 0;

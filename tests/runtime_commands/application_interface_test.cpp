@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/support_functions.h"
+#include "support/test_time.h"
 #include "test_files.h"
 
 namespace {
@@ -17,14 +18,18 @@ HANDLE StartTitledChild(const std::string& program, const std::string& title)
     HANDLE process = nullptr;
     if (!test_files::StartProcess(program, "\"" + program + "\" " + title, &process))
         return nullptr;
-    for (int tries = 0; tries < 500 && !FindWindowA(nullptr, title.c_str()); ++tries)
+    const DWORD start = GetTickCount();
+    while (!FindWindowA(nullptr, title.c_str()) && GetTickCount() - start < test_time::Patience())
         Sleep(20);
     return process;
 }
 
 void ExpectEndedWithCodeZero(HANDLE process)
 {
-    ASSERT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0);
+    const DWORD waited = WaitForSingleObject(process, test_time::Patience());
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(process, 1);   // its window is not left to the tests after it
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the process did not end";
     DWORD exitCode = 1;
     GetExitCodeProcess(process, &exitCode);
     EXPECT_EQ(exitCode, 0u);

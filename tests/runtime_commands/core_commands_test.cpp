@@ -307,6 +307,15 @@ protected:
         ASSERT_EQ(folder_.Path().find(' '), std::string::npos);
     }
 
+    // A decoy that was started is running still, or has ended after recording its start: the running
+    // processes are looked at first, then the record, so that a start shows however slow it is.
+    void ExpectDecoyNotStarted() const
+    {
+        for (const auto& [id, name] : test_files::RunningChildProcesses())
+            EXPECT_NE(lstrcmpiA(name.c_str(), "Program.exe"), 0) << "the decoy runs as process " << id;
+        EXPECT_FALSE(Exists(decoy_ + ".ran")) << "the decoy ran";
+    }
+
     TestFolder folder_{"run"};
     const std::string program_ = folder_ / "Program Files\\app\\probe.exe";
     const std::string decoy_ = folder_ / "Program.exe";
@@ -315,12 +324,11 @@ protected:
 TEST_F(RunProgramTest, StartsTheNamedProgramWithTheLineAsPassed)
 {
     ASSERT_TRUE(RunProgram(program_.c_str()));
-    ASSERT_TRUE(test_files::WaitUntilExists(program_ + ".ran", 10000));
+    ASSERT_TRUE(test_files::WaitUntilExists(program_ + ".ran"));
     char currentDirectory[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, currentDirectory);
     EXPECT_EQ(ReadFileBytes(program_ + ".ran"), program_ + "\n" + currentDirectory + "\n");
-    Sleep(300);
-    EXPECT_FALSE(Exists(decoy_ + ".ran"));
+    ExpectDecoyNotStarted();
 }
 
 TEST_F(RunProgramTest, QuotedLineRunsAndWaitingWaitsForTheEnd)
@@ -337,8 +345,7 @@ TEST_F(RunProgramTest, AmbiguousLineOfAMissingProgramStartsNothing)
     EXPECT_FALSE(RunProgram(missing.c_str()));
     EXPECT_FALSE(RunProgram((folder_ / "Program Files\\app").c_str()));   // a folder is no program
     EXPECT_FALSE(RunProgram(""));
-    Sleep(300);
-    EXPECT_FALSE(Exists(decoy_ + ".ran"));
+    ExpectDecoyNotStarted();
 }
 
 }  // namespace

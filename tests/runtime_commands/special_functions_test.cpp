@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/support_functions.h"
+#include "support/test_time.h"
 
 namespace {
 
@@ -15,11 +16,16 @@ constexpr UINT_PTR kQuitTimer = 1;
 constexpr int kQuitExitCode = 3;
 
 int g_countedMessages = 0;
+HANDLE g_firstCounted = nullptr;   // set once a counted message was handled
+int g_quitAfterCounting = 0;       // a count at which the program quits, 0: none
 
 LRESULT CALLBACK CountingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kCountedMessage) {
-        ++g_countedMessages;
+        if (++g_countedMessages == 1 && g_firstCounted)
+            SetEvent(g_firstCounted);
+        if (g_countedMessages == g_quitAfterCounting)
+            PostQuitMessage(0);
         return 0;
     }
     if (message == WM_TIMER && wParam == kQuitTimer) {
@@ -44,6 +50,7 @@ protected:
                                 GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window_, nullptr);
         g_countedMessages = 0;
+        g_quitAfterCounting = 0;
     }
     void TearDown() override
     {
@@ -66,16 +73,24 @@ protected:
     HWND window_ = nullptr;
 };
 
+// The second message is posted once the first was handled within the wait, so surely during it; once
+// handled it ends the wait by quitting, which the wait obeys.
 TEST_F(DelayWithEventsTest, HandlesMessagesPostedBeforeAndDuringTheWait)
 {
+    g_firstCounted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(g_firstCounted, nullptr);
+    g_quitAfterCounting = 2;
     PostMessageA(window_, kCountedMessage, 0, 0);
     HWND window = window_;
-    std::thread later([window] {
-        Sleep(150);
-        PostMessageA(window, kCountedMessage, 0, 0);
+    HANDLE firstCounted = g_firstCounted;
+    std::thread later([window, firstCounted] {
+        if (WaitForSingleObject(firstCounted, test_time::Patience()) == WAIT_OBJECT_0)
+            PostMessageA(window, kCountedMessage, 0, 0);
     });
-    DelayWithEvents(600);
+    DelayWithEvents(static_cast<int32_t>(test_time::Patience()));
     later.join();
+    CloseHandle(g_firstCounted);
+    g_firstCounted = nullptr;
     EXPECT_EQ(g_countedMessages, 2);
 }
 
@@ -86,7 +101,6 @@ TEST_F(DelayWithEventsTest, WaitsTheWholeTimeWithoutSpinning)
     DelayWithEvents(1000);
     const DWORD elapsed = GetTickCount() - start;
     EXPECT_GE(elapsed, 1000u);
-    EXPECT_LT(elapsed, 4000u);
     EXPECT_LT(ProcessorTimeMs() - processorBefore, 400u);   // a busy wait would take about 1000
 }
 
@@ -101,9 +115,11 @@ TEST_F(DelayWithEventsTest, ZeroOrLessReturnsWithoutHandlingEvents)
 TEST_F(DelayWithEventsTest, EndsEarlyOnQuitAndLeavesTheQuitMessage)
 {
     SetTimer(window_, kQuitTimer, 100, nullptr);
+    // Asked to wait as long as the tests wait for anything: only a wait that does not end early
+    // lasts that long.
     const DWORD start = GetTickCount();
-    DelayWithEvents(20000);
-    EXPECT_LT(GetTickCount() - start, 5000u);
+    DelayWithEvents(static_cast<int32_t>(test_time::Patience()));
+    EXPECT_LT(GetTickCount() - start, test_time::Patience());
     EXPECT_FALSE(IsWindow(window_));
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));

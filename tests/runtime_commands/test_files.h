@@ -4,12 +4,15 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "support/test_time.h"
 
 namespace test_files {
 
@@ -49,12 +52,12 @@ inline bool Exists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Polls until `path` exists, for at most `milliseconds`.
-inline bool WaitUntilExists(const std::string& path, DWORD milliseconds)
+// Polls until `path` exists or does not, as `expectExists` says, for at most the tests' patience.
+inline bool WaitUntilExists(const std::string& path, bool expectExists = true)
 {
     const DWORD start = GetTickCount();
-    while (!Exists(path)) {
-        if (GetTickCount() - start > milliseconds)
+    while (Exists(path) != expectExists) {
+        if (GetTickCount() - start > test_time::Patience())
             return false;
         Sleep(20);
     }
@@ -111,14 +114,25 @@ inline bool StartProcess(const std::string& program, const std::string& commandL
 inline bool RunUnixProgram(const std::string& commandLine, const std::string& result, bool expectExists)
 {
     const std::string program = "Z:" + commandLine.substr(0, commandLine.find(' '));
-    if (!StartProcess(program, commandLine))
-        return false;
-    for (int tries = 0; tries < 250; ++tries) {
-        if (Exists(result) == expectExists)
-            return true;
-        Sleep(20);
-    }
-    return false;
+    return StartProcess(program, commandLine) && WaitUntilExists(result, expectExists);
+}
+
+// The processes that this program started and that are still running: id and program file name. A
+// process is listed from the moment its start returns, so a start shows here however slow the
+// machine is, until the process ends.
+inline std::map<DWORD, std::string> RunningChildProcesses()
+{
+    std::map<DWORD, std::string> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return children;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == GetCurrentProcessId())
+            children[entry.th32ProcessID] = entry.szExeFile;
+    CloseHandle(snapshot);
+    return children;
 }
 
 // Makes `link` a symbolic link to the folder `target`: with CreateSymbolicLinkA where it makes one,

@@ -39,7 +39,7 @@ TEST_F(DbcsFolderInstallTest, EverythingLandsInsideFoldersEndingInSuchACharacter
     ASSERT_TRUE(ClickAndMove(FolderWindow::按钮EX1, FolderWindow::Window, ProgressWindow::Window));
     Click(ProgressWindow::按钮EX1);
     ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
-                          180000));
+                          60000));
 
     // The archive was written into the folder, extracted there and deleted.
     const test_files::TreeCount tree = test_files::CountTree(folder);

@@ -1,6 +1,8 @@
 // FinishWindow: the run box decides whether the finish button starts the installed program; the
 // close picture never starts it.
+#include <map>
 #include <memory>
+#include <string>
 
 #include "import_hook.h"
 #include "runtime_commands/test_files.h"
@@ -39,29 +41,38 @@ protected:
     {
         return PumpUntil([] { return FindWindowA(nullptr, "ombrel.exe") != nullptr; }, milliseconds);
     }
+    // A program started is a process of this one from the moment its start returns, however long it
+    // then takes to show its window: the processes running now that were not running before.
+    static void ExpectNothingStartedSince(const std::map<DWORD, std::string>& before)
+    {
+        for (const auto& [id, name] : test_files::RunningChildProcesses())
+            EXPECT_TRUE(before.count(id)) << name << " was started";
+    }
 };
 
 TEST_F(FinishTest, TickedBoxStartsTheInstalledProgram)
 {
     Click(FinishWindow::按钮EX1);
     EXPECT_TRUE(PumpUntil([] { return !IsLoaded(FinishWindow::Window); }));
-    EXPECT_TRUE(ApplicationStarted(10000));
+    EXPECT_TRUE(ApplicationStarted(test_time::kPatienceMilliseconds));
 }
 
 TEST_F(FinishTest, ClearedBoxStartsNothing)
 {
     Click(FinishWindow::选择框EX1);
     ASSERT_TRUE(PumpUntil([] { return ReadInteger(FinishWindow::选择框EX1, kChoiceboxChecked) == 0; }));
+    const std::map<DWORD, std::string> before = test_files::RunningChildProcesses();
     Click(FinishWindow::按钮EX1);
     EXPECT_TRUE(PumpUntil([] { return !IsLoaded(FinishWindow::Window); }));
-    EXPECT_FALSE(ApplicationStarted(3000));
+    ExpectNothingStartedSince(before);
 }
 
 TEST_F(FinishTest, ConfirmedCancelStartsNothingEvenWithTheBoxTicked)
 {
+    const std::map<DWORD, std::string> before = test_files::RunningChildProcesses();
     ASSERT_TRUE(ClickAndAnswer(FinishWindow::图片框EX1, "安装提示!", BoxAnswer{"确定"}));
     EXPECT_TRUE(PumpUntil([] { return !IsLoaded(FinishWindow::Window); }));
-    EXPECT_FALSE(ApplicationStarted(3000));
+    ExpectNothingStartedSince(before);
 }
 
 // ---- The start of the installed program, seen at the system boundary
@@ -165,7 +176,7 @@ TEST_P(FinishCommandLineTest, StartsTheFolderTextAndOmbrelExeUnquoted)
     EXPECT_EQ(g_start.idleWaits, 1);
     EXPECT_EQ(g_start.waitedFor, g_start.process);
     EXPECT_EQ(g_start.idleWait, 1000u);
-    EXPECT_TRUE(ApplicationStarted(10000));
+    EXPECT_TRUE(ApplicationStarted(test_time::kPatienceMilliseconds));
 }
 
 const CommandLineCase kCommandLines[] = {

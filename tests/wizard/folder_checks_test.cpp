@@ -5,6 +5,7 @@
 
 #include "import_hook.h"
 #include "runtime_commands/test_files.h"
+#include "support/test_time.h"
 #include "wizard_test_support.h"
 
 namespace wizard_test {
@@ -120,7 +121,7 @@ BOOL WINAPI WitnessTerminate(HANDLE process, UINT exitCode)
 {
     // The handle may carry the right to terminate only: the process is known by its ending.
     const BOOL ended = g_terminateHook->Original<decltype(&TerminateProcess)>()(process, exitCode);
-    const bool ours = ended && WaitForSingleObject(g_runningProgram, 5000) == WAIT_OBJECT_0;
+    const bool ours = ended && WaitForSingleObject(g_runningProgram, test_time::Patience()) == WAIT_OBJECT_0;
     g_cleanUp.push_back({CleanUpCall::kEndProcess, "", ours, exitCode});
     return ended;
 }
@@ -167,7 +168,8 @@ TEST_P(RunningEarlierInstallationTest, ConfirmedReinstallEndsTheProgramThenRemov
                                &running));
     CloseHandle(running.hThread);
     g_runningProgram = running.hProcess;
-    ASSERT_TRUE(PumpUntil([] { return FindWindowA(nullptr, "ombrel.exe") != nullptr; }, 20000));
+    ASSERT_TRUE(PumpUntil([] { return FindWindowA(nullptr, "ombrel.exe") != nullptr; },
+                          test_time::kPatienceMilliseconds));
 
     ChooseFolder(folder);
     g_cleanUp.clear();
@@ -188,7 +190,7 @@ TEST_P(RunningEarlierInstallationTest, ConfirmedReinstallEndsTheProgramThenRemov
     EXPECT_EQ(g_cleanUp[0].kind, CleanUpCall::kEndProcess);
     EXPECT_TRUE(g_cleanUp[0].endedTheRunningProgram);
     EXPECT_EQ(g_cleanUp[0].exitCode, 0u);
-    EXPECT_EQ(WaitForSingleObject(running.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(running.hProcess, test_time::Patience()), WAIT_OBJECT_0);
     DWORD exitCode = 1;
     GetExitCodeProcess(running.hProcess, &exitCode);
     EXPECT_EQ(exitCode, 0u);
@@ -226,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(WhileItRuns, RunningEarlierInstallationTest, ::testing:
 
 // The folder dialog answered by posting its buttons, as the system dialog of class #32770.
 WPARAM g_folderDialogCommand = IDCANCEL;
+bool g_folderDialogAnswered = false;
 
 void CALLBACK AnswerFolderDialogNow(HWND, UINT, UINT_PTR timer, DWORD)
 {
@@ -234,12 +237,20 @@ void CALLBACK AnswerFolderDialogNow(HWND, UINT, UINT_PTR timer, DWORD)
         return;
     KillTimer(nullptr, timer);
     PostMessageA(dialog, WM_COMMAND, g_folderDialogCommand, 0);
+    g_folderDialogAnswered = true;
 }
 
 void AnswerFolderDialog(WPARAM command)
 {
     g_folderDialogCommand = command;
+    g_folderDialogAnswered = false;
     SetTimer(nullptr, 0, 50, AnswerFolderDialogNow);
+}
+
+// The click's handler has returned once the answered dialog is gone: it ran inside the click.
+bool FolderDialogAnsweredAndGone()
+{
+    return g_folderDialogAnswered && !FindWindowA("#32770", nullptr);
 }
 
 TEST_F(FolderCheckTest, CancelledFolderDialogLeavesTheBoxAlone)
@@ -248,7 +259,7 @@ TEST_F(FolderCheckTest, CancelledFolderDialogLeavesTheBoxAlone)
     const std::string before = ReadText(FolderWindow::编辑框EX2, kEditboxText);
     AnswerFolderDialog(IDCANCEL);
     Click(FolderWindow::按钮EX4);
-    PumpFor(1500);
+    ASSERT_TRUE(PumpUntil(FolderDialogAnsweredAndGone, test_time::kPatienceMilliseconds));
     EXPECT_EQ(ReadText(FolderWindow::编辑框EX2, kEditboxText), before);
 }
 
@@ -258,7 +269,8 @@ TEST_F(FolderCheckTest, ChosenFolderReplacesTheBoxText)
     AnswerFolderDialog(IDOK);
     Click(FolderWindow::按钮EX4);
     // The dialog opens with the desktop selected; OK takes the desktop's folder.
-    ASSERT_TRUE(PumpUntil([] { return ReadText(FolderWindow::编辑框EX2, kEditboxText) != "D:\\Program Files\\ombrel"; }));
+    ASSERT_TRUE(PumpUntil([] { return ReadText(FolderWindow::编辑框EX2, kEditboxText) != "D:\\Program Files\\ombrel"; },
+                          test_time::kPatienceMilliseconds));
     const std::string chosen = ReadText(FolderWindow::编辑框EX2, kEditboxText);
     EXPECT_TRUE(testzip::Exists(chosen)) << chosen;
 }

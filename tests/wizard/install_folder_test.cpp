@@ -149,8 +149,8 @@ TEST_F(InstallFolderTest, RelativeFolderIsInstalledAndRegisteredAsAFullPath)
     EXPECT_FALSE(BoxWasAnswered());
     Click(ProgressWindow::按钮EX1);
     ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
-                          180000))
-        << "the installation did not finish within 3 minutes";
+                          60000))
+        << "the installation did not finish within a minute";
 
     const std::string folder = "D:\\app\\myapp";
     const test_files::TreeCount tree = test_files::CountTree(folder);

@@ -16,7 +16,7 @@ namespace wizard_test {
 namespace {
 
 constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ombrel";
-constexpr int kInstallMilliseconds = 180000;
+constexpr int kInstallMilliseconds = 60000;   // about ten seconds here, 5 of them the wait
 constexpr char kFailureText[] = "程序安装失败！磁盘空间不足或无此磁盘，或联系技术员解决！";
 constexpr DWORD kPayloadBytes = 38442807;
 // The wait between the archive written and its extraction.
@@ -210,7 +210,8 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
     EXPECT_EQ(ReadInteger(FinishWindow::选择框EX1, kChoiceboxChecked), 1);
     Click(FinishWindow::按钮EX1);
     EXPECT_TRUE(PumpUntil([] { return !IsLoaded(FinishWindow::Window); }));
-    EXPECT_TRUE(PumpUntil([] { return FindWindowA(nullptr, "ombrel.exe") != nullptr; }, 10000));
+    EXPECT_TRUE(PumpUntil([] { return FindWindowA(nullptr, "ombrel.exe") != nullptr; },
+                          test_time::kPatienceMilliseconds));
     EndProgramWithTitle("ombrel.exe");
 }
 

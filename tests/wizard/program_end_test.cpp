@@ -1,4 +1,5 @@
 // The program as users start it, in a process of its own: a confirmed cancel ends it with code 0.
+#include "support/test_time.h"
 #include "wizard_test_support.h"
 
 namespace wizard_test {
@@ -48,6 +49,26 @@ bool WaitFor(Condition condition, int milliseconds)
     return condition();
 }
 
+// A wizard that did not end by itself is ended with the test, so that its windows and prompts are
+// not left on the screen of the tests after it.
+class EndedWithTheTest {
+public:
+    explicit EndedWithTheTest(HANDLE process) : process_(process) {}
+    ~EndedWithTheTest()
+    {
+        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process_, 1);
+            WaitForSingleObject(process_, test_time::Patience());
+        }
+        CloseHandle(process_);
+    }
+    EndedWithTheTest(const EndedWithTheTest&) = delete;
+    EndedWithTheTest& operator=(const EndedWithTheTest&) = delete;
+
+private:
+    HANDLE process_;
+};
+
 void PostClickAt(HWND window, int x, int y)
 {
     PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
@@ -65,26 +86,27 @@ TEST(ProgramEndTest, ConfirmedCancelOnTheStartWindowEndsWithCodeZero)
                                &process))
         << commandLine;
     CloseHandle(process.hThread);
+    EndedWithTheTest wizard(process.hProcess);
 
     HWND start = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (start = ShownWizardWindowOf(process.dwProcessId)) != nullptr; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return (start = ShownWizardWindowOf(process.dwProcessId)) != nullptr; },
+                        test_time::Patience()));
     // The close picture of StartWindow: 32 x 32 at 576, 40.
     PostClickAt(start, 576 + 16, 40 + 16);
 
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] { return (box = FindWindowA("SkinKitMessageBox", "安装提示!")) != nullptr && IsWindowVisible(box); },
-        10000));
+        test_time::Patience()));
     HWND confirm = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (confirm = FindWindowExA(box, nullptr, "SkinKitBoxButton", "确定")) != nullptr; },
-                        5000));
+                        test_time::Patience()));
     PostClickAt(confirm, 5, 5);
 
-    // Generous: on an emulated CPU the two window destroys at the end take several seconds.
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, test_time::Patience()), WAIT_OBJECT_0)
+        << "the wizard did not end after its cancel prompt was confirmed";
     DWORD exitCode = 1;
     GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hProcess);
     EXPECT_EQ(exitCode, 0u);
 }
 

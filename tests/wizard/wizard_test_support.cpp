@@ -12,6 +12,7 @@
 #include "kit/skin_kit.h"
 #include "runtime/runtime_host.h"
 #include "runtime/window_description.h"
+#include "support/test_time.h"
 
 namespace wizard_test {
 namespace {
@@ -285,13 +286,26 @@ bool IsLoaded(UnitRef window)
     return ProgramWindowHandle(window.windowId) != nullptr;
 }
 
+namespace {
+
+// A unit of a window that is not loaded is the runtime's fatal error, which ends the test program: the
+// read fails the test instead.
+void ExpectWindowLoaded(UnitRef unit)
+{
+    ASSERT_TRUE(IsLoaded(unit)) << "a unit of window " << unit.windowId << " is read, but the window is not loaded";
+}
+
+}  // namespace
+
 int32_t ReadInteger(UnitRef unit, int32_t propertyNumber)
 {
+    ExpectWindowLoaded(unit);
     return static_cast<int32_t>(ReadUnitProperty(unit, propertyNumber));
 }
 
 std::string ReadText(UnitRef unit, int32_t propertyNumber)
 {
+    ExpectWindowLoaded(unit);
     char* text = ReadUnitText(unit, propertyNumber);
     std::string copy = text ? text : "";
     FreeBlock(text);
@@ -401,6 +415,7 @@ std::vector<uint32_t> IconPixels(HICON icon)
 
 bool PumpUntil(const std::function<bool()>& done, int milliseconds)
 {
+    milliseconds = static_cast<int>(test_time::Scaled(static_cast<DWORD>(milliseconds)));
     const DWORD start = GetTickCount();
     for (;;) {
         MSG message;

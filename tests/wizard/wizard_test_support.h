@@ -46,8 +46,8 @@ void ClearUnitWrites();
 // The texts, or the numbers, written to one property of one unit since the last ClearUnitWrites.
 std::vector<std::string> TextsWritten(UnitRef unit, int32_t property);
 std::vector<int64_t> ValuesWritten(UnitRef unit, int32_t property);
-// Dispatches this thread's messages until `done` holds or `milliseconds` have passed; the result
-// of `done` at the end.
+// Dispatches this thread's messages until `done` holds or `milliseconds` have passed (times the
+// run's time scale, support/test_time.h); the result of `done` at the end.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 void PumpFor(int milliseconds);
 
