@@ -25,8 +25,6 @@
 
 namespace {
 
-// The folder dialog that tests open is answered within a moment of appearing.
-constexpr DWORD kUnansweredDialogMilliseconds = 10000;
 constexpr DWORD kLookEveryMilliseconds = 250;
 
 BOOL CALLBACK TakeOwnDialog(HWND window, LPARAM found)
@@ -70,13 +68,15 @@ DWORD WINAPI WatchDialogs(void*)
         for (HWND dialog : open) {
             auto seen = openSince.find(dialog);
             stillOpen[dialog] = seen != openSince.end() ? seen->second : GetTickCount();
-            if (GetTickCount() - stillOpen[dialog] < test_time::Scaled(kUnansweredDialogMilliseconds) ||
+            // The folder dialog that tests open is answered as soon as its driver sees it; a box is
+            // taken as unanswered only after the patience for anything bound to come.
+            if (GetTickCount() - stillOpen[dialog] < test_time::Patience() ||
                 !reported.insert(dialog).second)
                 continue;
             std::string texts;
             EnumChildWindows(dialog, AppendChildText, reinterpret_cast<LPARAM>(&texts));
             ADD_FAILURE() << "a dialog box nobody answers was open for "
-                          << test_time::Scaled(kUnansweredDialogMilliseconds) / 1000 << " s, closed now: \""
+                          << test_time::Patience() / 1000 << " s, closed now: \""
                           << TextOf(dialog) << "\"" << texts;
             std::fflush(stdout);
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
