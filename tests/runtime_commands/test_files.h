@@ -283,75 +283,86 @@ inline char UnmappedDriveLetter()
     return 0;
 }
 
-// A spare drive letter mapped to a folder for the object's life, as Wine maps drives: a link in the
-// prefix's dosdevices folder. `witness` is a file of the folder by which the mapping is seen to work.
-class MappedDrive {
+// The prefix's dosdevices folder on the Unix side, where Wine keeps its drive and share links, with a
+// trailing slash; empty outside Wine.
+inline std::string DosDevicesFolder()
+{
+    const std::string drive = UnixPathOf("C:\\");   // ".../dosdevices/c:/"
+    return drive.size() < 3 ? std::string() : drive.substr(0, drive.size() - 3);
+}
+
+// A folder shown under another Windows name for the object's life, as Wine maps drives and shares: a
+// Unix link `link` (relative to the dosdevices folder) to the folder. `witness` is a file of the folder
+// by which the mapping is seen to work under `root`, the name it is mapped to.
+class DosDeviceLink {
 public:
-    MappedDrive(const std::string& folder, const std::string& witness)
-        : letter_(UnmappedDriveLetter())
+    DosDeviceLink(const std::string& link, const std::string& root, const std::string& folder,
+                  const std::string& witness)
     {
-        const std::string devices = UnixPathOf("C:\\");   // ".../dosdevices/c:/"
-        if (!letter_ || devices.size() < 3)
+        const std::string devices = DosDevicesFolder();
+        if (link.empty() || devices.empty())
             return;
-        unixDrive_ = devices.substr(0, devices.size() - 3) + static_cast<char>(letter_ + 32) + ":";
-        root_ = std::string(1, letter_) + ":\\";
-        witness_ = root_ + witness;
-        if (!RunUnixProgram("/bin/ln -s " + UnixPathOf(folder) + " " + unixDrive_, witness_, true))
+        unixLink_ = devices + link;
+        root_ = root;
+        witness_ = root + witness;
+        if (!RunUnixProgram("/bin/ln -s " + UnixPathOf(folder) + " " + unixLink_, witness_, true))
             root_.clear();
     }
-    ~MappedDrive()
+    ~DosDeviceLink()
     {
-        if (!unixDrive_.empty())
-            RunUnixProgram("/bin/rm " + unixDrive_, witness_, false);
+        if (!unixLink_.empty())
+            RunUnixProgram("/bin/rm " + unixLink_, witness_, false);
     }
-    MappedDrive(const MappedDrive&) = delete;
-    MappedDrive& operator=(const MappedDrive&) = delete;
+    DosDeviceLink(const DosDeviceLink&) = delete;
+    DosDeviceLink& operator=(const DosDeviceLink&) = delete;
 
-    // "X:\", or empty when the drive could not be mapped.
+    // The name the folder is mapped to, or empty when it could not be mapped.
     const std::string& Root() const { return root_; }
 
 private:
-    char letter_;
-    std::string unixDrive_, root_, witness_;
+    std::string unixLink_, root_, witness_;
 };
 
-// The network share \\<server>\<share> mapped to a folder for the object's life, as Wine maps shares:
-// a link <share> in the prefix's dosdevices\unc\<server> folder. `witness` is a file of the folder by
-// which the mapping is seen to work. ASCII names only (they pass through a Unix command line).
-class MappedShare {
+// A spare drive letter mapped to a folder: Root() is "X:\".
+class MappedDrive : public DosDeviceLink {
+public:
+    MappedDrive(const std::string& folder, const std::string& witness)
+        : MappedDrive(UnmappedDriveLetter(), folder, witness)
+    {
+    }
+
+private:
+    MappedDrive(char letter, const std::string& folder, const std::string& witness)
+        : DosDeviceLink(letter ? std::string(1, static_cast<char>(letter + ('a' - 'A'))) + ":" : std::string(),
+                        std::string(1, letter) + ":\\", folder, witness)
+    {
+    }
+};
+
+// The network share \\<server>\<share> mapped to a folder: a link <share> in the dosdevices folder's
+// unc\<server> folder; Root() is "\\server\share\". ASCII names only (they pass through a Unix
+// command line).
+class MappedShare : public DosDeviceLink {
 public:
     MappedShare(const std::string& server, const std::string& share, const std::string& folder,
                 const std::string& witness)
+        : DosDeviceLink(MakeServerFolder(server) + "/" + share, "\\\\" + server + "\\" + share + "\\", folder,
+                        witness)
     {
-        const std::string devices = UnixPathOf("C:\\");   // ".../dosdevices/c:/"
-        if (devices.size() < 3)
-            return;
-        const std::string unixServer = devices.substr(0, devices.size() - 3) + "unc/" + server;
-        std::string serverFolder = "Z:" + unixServer;
-        for (char& c : serverFolder)
-            if (c == '/')
-                c = '\\';
-        CreateDirectoryA(serverFolder.substr(0, serverFolder.rfind('\\')).c_str(), nullptr);
-        CreateDirectoryA(serverFolder.c_str(), nullptr);
-        unixShare_ = unixServer + "/" + share;
-        root_ = "\\\\" + server + "\\" + share + "\\";
-        witness_ = root_ + witness;
-        if (!RunUnixProgram("/bin/ln -s " + UnixPathOf(folder) + " " + unixShare_, witness_, true))
-            root_.clear();
     }
-    ~MappedShare()
-    {
-        if (!unixShare_.empty())
-            RunUnixProgram("/bin/rm " + unixShare_, witness_, false);
-    }
-    MappedShare(const MappedShare&) = delete;
-    MappedShare& operator=(const MappedShare&) = delete;
-
-    // "\\server\share\", or empty when the share could not be mapped.
-    const std::string& Root() const { return root_; }
 
 private:
-    std::string unixShare_, root_, witness_;
+    // unc/<server> below the dosdevices folder, made when missing.
+    static std::string MakeServerFolder(const std::string& server)
+    {
+        std::string folder = "Z:" + DosDevicesFolder() + "unc";
+        for (char& c : folder)
+            if (c == '/')
+                c = '\\';
+        CreateDirectoryA(folder.c_str(), nullptr);
+        CreateDirectoryA((folder + "\\" + server).c_str(), nullptr);
+        return "unc/" + server;
+    }
 };
 
 }  // namespace test_files
