@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../wizard/import_hook.h"
+#include "../support/import_hook.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/import_hook.h"
 #include "../support/temp_folder.h"
 #include "../support/zip_writer.h"
 
@@ -472,6 +473,21 @@ TEST_F(ExtractAllTest, FileEntryNamingAFolderLeavesTheFolderItsMarks)
 
 // The entry's times reach the file through the walk. Wine keeps no creation time (it reports the
 // write time in its place), so only the write and access times can show which time went where.
+// The three times that the last SetFileTime call of the program handed to the system.
+struct FileTimesSet {
+    bool called = false;
+    FILETIME creation = {}, access = {}, write = {};
+};
+FileTimesSet g_fileTimesSet;
+ImportHook* g_setFileTimeHook = nullptr;
+
+BOOL WINAPI RecordingSetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* access, const FILETIME* write)
+{
+    g_fileTimesSet = {true, creation ? *creation : FILETIME{}, access ? *access : FILETIME{},
+                      write ? *write : FILETIME{}};
+    return g_setFileTimeHook->Original<decltype(&SetFileTime)>()(file, creation, access, write);
+}
+
 TEST_F(ExtractAllTest, ExtractedFileCarriesTheEntrysTimes)
 {
     // FILETIME ticks of a Unix time: 100 ns steps since 1601-01-01, 11644473600 s before 1970.
@@ -481,10 +497,22 @@ TEST_F(ExtractAllTest, ExtractedFileCarriesTheEntrysTimes)
     stamped.localExtra = testzip::ExtendedTimestamp(7, {1000000000, 1100000000, 1200000000});
     WriteArchive({stamped});
 
+    ImportHook hook("KERNEL32.dll", "SetFileTime", reinterpret_cast<void*>(&RecordingSetFileTime));
+    ASSERT_TRUE(hook.Installed());
+    g_setFileTimeHook = &hook;
+    g_fileTimesSet = {};
     EXPECT_EQ(Run(), 1);
+    g_setFileTimeHook = nullptr;
+
     const WIN32_FILE_ATTRIBUTE_DATA data = testzip::FileData(target + "\\stamped.txt");
     EXPECT_EQ(ticksOf(data.ftLastWriteTime), ticks(1000000000));
     EXPECT_EQ(ticksOf(data.ftLastAccessTime), ticks(1100000000));
+    // Wine keeps no creation time of its own (it reports the last-write time), so the creation time
+    // is witnessed where the program hands it to the system.
+    ASSERT_TRUE(g_fileTimesSet.called);
+    EXPECT_EQ(ticksOf(g_fileTimesSet.creation), ticks(1200000000));
+    EXPECT_EQ(ticksOf(g_fileTimesSet.access), ticks(1100000000));
+    EXPECT_EQ(ticksOf(g_fileTimesSet.write), ticks(1000000000));
 }
 
 // Anything thrown during the walk ends the run like a failed entry, and nothing reaches the caller.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "import_hook.h"
+#include "support/import_hook.h"
 #include "runtime_commands/test_files.h"
 #include "wizard_test_support.h"
 

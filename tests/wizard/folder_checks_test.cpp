@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "import_hook.h"
+#include "support/import_hook.h"
 #include "runtime_commands/test_files.h"
 #include "support/test_time.h"
 #include "wizard_test_support.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "import_hook.h"
+#include "support/import_hook.h"
 #include "runtime_commands/test_files.h"
 #include "wizard_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "designed_windows.h"
-#include "import_hook.h"
+#include "support/import_hook.h"
 #include "kit/kit_unit.h"
 #include "kit/skin_kit.h"
 #include "runtime/runtime_host.h"
