@@ -38,8 +38,7 @@ TEST_F(DbcsFolderInstallTest, EverythingLandsInsideFoldersEndingInSuchACharacter
     WriteUnitText(FolderWindow::编辑框EX2, kEditboxText, folder.c_str());
     ASSERT_TRUE(ClickAndMove(FolderWindow::按钮EX1, FolderWindow::Window, ProgressWindow::Window));
     Click(ProgressWindow::按钮EX1);
-    ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
-                          60000));
+    ASSERT_TRUE(PumpUntilInstalled());
 
     // The archive was written into the folder, extracted there and deleted.
     const test_files::TreeCount tree = test_files::CountTree(folder);

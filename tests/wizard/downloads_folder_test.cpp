@@ -9,6 +9,7 @@
 
 #include "runtime_commands/test_files.h"
 #include "support/temp_folder.h"
+#include "support/test_time.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ private:
 };
 
 // Runs `program` with `arguments` in `currentFolder` and waits for its end; its exit code, or -2
-// when it could not be started or did not end within a minute.
+// when it could not be started or did not end within a minute (times the run's time scale).
 long RunAndWait(const std::string& program, const std::string& arguments, const std::string& currentFolder)
 {
     std::string line = "\"" + program + "\" " + arguments;
@@ -45,7 +46,7 @@ long RunAndWait(const std::string& program, const std::string& arguments, const 
         return -2;
     CloseHandle(process.hThread);
     DWORD code = static_cast<DWORD>(-2);
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, &code))
+    if (WaitForSingleObject(process.hProcess, test_time::Scaled(60000)) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, &code))
         TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hProcess);
     return static_cast<long>(code);

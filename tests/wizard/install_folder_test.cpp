@@ -148,8 +148,7 @@ TEST_F(InstallFolderTest, RelativeFolderIsInstalledAndRegisteredAsAFullPath)
     // Drive D: was measured, not a drive "M:" named by the text's first letter.
     EXPECT_FALSE(BoxWasAnswered());
     Click(ProgressWindow::按钮EX1);
-    ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
-                          60000))
+    ASSERT_TRUE(PumpUntilInstalled())
         << "the installation did not finish within a minute";
 
     const std::string folder = "D:\\app\\myapp";

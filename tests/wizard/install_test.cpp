@@ -16,7 +16,6 @@ namespace wizard_test {
 namespace {
 
 constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ombrel";
-constexpr int kInstallMilliseconds = 60000;   // about ten seconds here, 5 of them the wait
 constexpr char kFailureText[] = "程序安装失败！磁盘空间不足或无此磁盘，或联系技术员解决！";
 constexpr DWORD kPayloadBytes = 38442807;
 // The wait between the archive written and its extraction.
@@ -137,8 +136,7 @@ TEST_F(InstallTest, WholeInstallationIntoAFolderWithABlank)
 
     ClearUnitWrites();
     Click(ProgressWindow::按钮EX1);
-    ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
-                          kInstallMilliseconds));
+    ASSERT_TRUE(PumpUntilInstalled());
 
     // What the user read on the way, as the units received it: the caption, the status texts with
     // every entry's path in archive order (the last one stays for the closing report), and the bar
@@ -229,8 +227,7 @@ TEST_F(InstallTest, GroupShortcutsUnderAProfileNamedWithADotAreShortcuts)
     const std::string folder = root / "ombrel";
     ReachProgressWindow(folder);
     Click(ProgressWindow::按钮EX1);
-    ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
-                          kInstallMilliseconds));
+    ASSERT_TRUE(PumpUntilInstalled());
 
     // The group holds the two shortcuts, each named with the extension by which the shell opens it.
     const std::string group = programs + "\\MorvaneTollavin";
@@ -264,8 +261,7 @@ TEST_F(InstallTest, IntoADriveRootWhosePathsHoldTwoBackslashes)
 
     ClearUnitWrites();
     Click(ProgressWindow::按钮EX1);
-    ASSERT_TRUE(PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
-                          kInstallMilliseconds));
+    ASSERT_TRUE(PumpUntilInstalled());
     // The user reads every entry's path with the two backslashes after the drive.
     const std::vector<std::string> texts = TextsWritten(ProgressWindow::标签EX2, kLabelCaption);
     ASSERT_EQ(texts.size(), 2 + entries.size() + 1 + 2);
@@ -373,7 +369,7 @@ TEST_P(ExtractionFailureTest, ShowsTheFailureKeepsWhatWasWrittenAndOffersTheCont
     ClearUnitWrites();
     Click(ProgressWindow::按钮EX1);
     ASSERT_TRUE(PumpUntil([] { return ReadInteger(ProgressWindow::图片框EX2, kPictureVisible) == 1; },
-                          kInstallMilliseconds));
+                          kInstallationMilliseconds));
     PumpFor(200);
     if (GetParam().fault == Fault::kDamagedData) {
         ASSERT_TRUE(g_damaged);

@@ -432,6 +432,12 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds)
     }
 }
 
+bool PumpUntilInstalled()
+{
+    return PumpUntil([] { return IsLoaded(FinishWindow::Window) && !IsLoaded(ProgressWindow::Window); },
+                     kInstallationMilliseconds);
+}
+
 void PumpFor(int milliseconds)
 {
     PumpUntil([] { return false; }, milliseconds);

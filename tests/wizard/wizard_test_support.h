@@ -50,6 +50,12 @@ std::vector<int64_t> ValuesWritten(UnitRef unit, int32_t property);
 // run's time scale, support/test_time.h); the result of `done` at the end.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 void PumpFor(int milliseconds);
+// How long a test waits for an installation started on ProgressWindow to end, in success or failure:
+// it takes about ten seconds here, five of them the installation's wait.
+constexpr int kInstallationMilliseconds = 60000;
+// Dispatches messages until the installation has moved on to FinishWindow and ProgressWindow is gone;
+// false when that has not happened within kInstallationMilliseconds (times the run's time scale).
+bool PumpUntilInstalled();
 
 // How the driver answers the next skinned message box: a caption to click, or nothing (the box is
 // closed without a button).
