@@ -90,8 +90,8 @@ inline std::string UnixPathOf(const std::string& windowsPath)
     return result;
 }
 
-// Starts `program` with the whole command line `commandLine`. The process handle goes to *process when
-// asked for, else it is closed; Wine gives no handle (null) for a native program.
+// Starts the Windows program `program` with the whole command line `commandLine`. The process handle
+// goes to *process when asked for, else it is closed. (A Unix program: RunUnixProgram.)
 inline bool StartProcess(const std::string& program, const std::string& commandLine, HANDLE* process = nullptr)
 {
     std::vector<char> line(commandLine.begin(), commandLine.end());
@@ -104,17 +104,27 @@ inline bool StartProcess(const std::string& program, const std::string& commandL
     CloseHandle(started.hThread);
     if (process)
         *process = started.hProcess;
-    else if (started.hProcess)
+    else
         CloseHandle(started.hProcess);
     return true;
 }
 
 // Runs a Unix program (Wine starts native programs through their Z: path) and waits until `result`
 // appears or disappears, as `expectExists` says: Wine does not report when a native program ends.
+// Nor does it make a process or thread handle for one: Wine 8 reports success with whatever its own
+// stack held in their place, which may be the value of a handle of this program, its standard output
+// among them. So the handles it hands back are never closed.
 inline bool RunUnixProgram(const std::string& commandLine, const std::string& result, bool expectExists)
 {
     const std::string program = "Z:" + commandLine.substr(0, commandLine.find(' '));
-    return StartProcess(program, commandLine) && WaitUntilExists(result, expectExists);
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION notHandles;
+    return CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &notHandles) &&
+           WaitUntilExists(result, expectExists);
 }
 
 // The processes that this program started and that are still running: id and program file name. A
