@@ -273,7 +273,9 @@ void ArchiveReader::StartEntryData()
 
 // The next piece of the open entry's data into buffer, never reaching past the declared size: the
 // number of bytes, 0 once the declared size has been delivered with the directory's CRC, or -1 when
-// the data failed, ended early or came with another CRC. The file and memory modes both read here.
+// the data failed to open or to read, ended early or came with another CRC. A request for no bytes
+// reads nothing: it gives that verdict once every declared byte has come, and 0 for a caller that
+// stops before. The file and memory modes both read here.
 int ArchiveReader::ReadEntryData(void* buffer, DWORD length)
 {
     if (!data_.open) {
@@ -282,6 +284,9 @@ int ArchiveReader::ReadEntryData(void* buffer, DWORD length)
     const uint64_t rest = data_.size - data_.delivered;
     if (rest == 0) {
         return data_.crc == data_.expectedCrc ? 0 : -1;
+    }
+    if (length == 0) {
+        return 0;
     }
     const unsigned request = static_cast<unsigned>(rest < length ? rest : length);
     const int got = unzReadCurrentFile(archive_, buffer, request);
@@ -465,8 +470,7 @@ DWORD ArchiveReader::ExtractToMemory(int index, void* buffer, DWORD length)
         StartEntryData();
         heldEntry_ = index;
     }
-    // A request for 0 bytes reads nothing and only closes.
-    const int got = length > 0 ? ReadEntryData(buffer, length) : 0;
+    const int got = ReadEntryData(buffer, length);
     if (got > 0) {
         return kArchiveMoreData;
     }

@@ -661,6 +661,46 @@ TEST(ArchiveExtractToMemory, CorruptDataIsAReadFailure) {
     EXPECT_EQ(kArchiveMoreData, archive.reader.ExtractEntry(0, buffer, sizeof buffer, kArchiveMemory));
 }
 
+// A request for no bytes reads nothing and ends the entry with the verdict due by then: the CRC's
+// once every declared byte has come, a failure for an entry whose data did not open, and none for
+// an entry that the caller leaves before its end.
+TEST(ArchiveExtractToMemory, ZeroLengthRequestGivesTheVerdictDueSoFar) {
+    Entry wrongCrc = File("crc", "payload");
+    wrongCrc.wrongCrc = true;
+    Entry emptyWrongCrc = File("empty-crc", "");
+    emptyWrongCrc.wrongCrc = true;
+    Entry badLocal = File("bad", "payload");
+    badLocal.badLocalSignature = true;
+    Entry unknownMethod = File("m99", "payload");
+    unknownMethod.method = 99;
+    const struct {
+        const char* what;
+        Entry entry;
+        DWORD readFirst;  // bytes asked for before the empty request; 0: none
+        DWORD result;
+    } cases[] = {
+        {"every byte delivered, wrong CRC", wrongCrc, 64, kArchiveReadFailed},
+        {"every byte delivered, sound", File("sound", "payload"), 64, kArchiveOk},
+        {"zero-size entry, wrong CRC", emptyWrongCrc, 0, kArchiveReadFailed},
+        {"zero-size entry, sound", File("empty", ""), 0, kArchiveOk},
+        {"bad local header", badLocal, 0, kArchiveReadFailed},
+        {"unknown method", unknownMethod, 0, kArchiveReadFailed},
+        {"left part-way", File("long", Pattern(100)), 8, kArchiveOk},
+        {"left before its first byte", File("long", Pattern(100)), 0, kArchiveOk},
+    };
+    for (const auto& c : cases) {
+        MemoryArchive archive({c.entry});
+        ASSERT_EQ(kArchiveOk, archive.openCode) << c.what;
+        char buffer[64];
+        if (c.readFirst > 0) {
+            ASSERT_EQ(kArchiveMoreData,
+                      archive.reader.ExtractEntry(0, buffer, c.readFirst, kArchiveMemory))
+                << c.what;
+        }
+        EXPECT_EQ(c.result, archive.reader.ExtractEntry(0, buffer, 0, kArchiveMemory)) << c.what;
+    }
+}
+
 // Bytes that memory-mode extractions of an entry of zeros deliver until the final result; the
 // pieces themselves are dropped. The buffer is filled with 0xFF before each call: a piece fills it
 // from its start, so where the zeros stop, the piece ended.
