@@ -1,6 +1,7 @@
 // The core library's commands against the real file system, registry and processes.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "runtime/command_parts.h"
 #include "runtime/runtime.h"
+#include "support/free_space_witness.h"
 #include "test_files.h"
 
 using test_files::Exists;
@@ -27,18 +29,6 @@ std::vector<unsigned char> MakeByteSet(const std::string& bytes)
     std::memcpy(byteSet.data() + sizeof header, bytes.data(), bytes.size());
     return byteSet;
 }
-
-// The free space of `root`'s drive (null: the current drive) in KB, as Windows reports it.
-int32_t FreeKbOf(const char* root)
-{
-    ULARGE_INTEGER available;
-    if (!GetDiskFreeSpaceExA(root, &available, nullptr, nullptr))
-        return -1;
-    return static_cast<int32_t>(static_cast<uint32_t>(available.QuadPart >> 10));
-}
-
-// Free space moves a little while other programs write; this much is noise.
-constexpr int32_t kFreeSpaceNoiseKb = 64 * 1024;
 
 TEST(TextLeft, TakesBytesNotCharacters)
 {
@@ -73,41 +63,105 @@ TEST(DiskFreeSpace, DriveLetterRule)
         EXPECT_EQ(FreeSpaceDriveLetter(c.drive), c.expected) << (c.drive ? c.drive : "(null)");
 }
 
-TEST(DiskFreeSpace, MeasuresTheNamedOrTheCurrentDrive)
+// Which root the system is asked about; the figure it gives comes back.
+TEST(DiskFreeSpace, AsksAboutTheRootOfTheTextsDriveOrShare)
 {
-    EXPECT_NEAR(DiskFreeSpace("c:\\Tools"), FreeKbOf("C:\\"), kFreeSpaceNoiseKb);
-    EXPECT_NEAR(DiskFreeSpace(""), FreeKbOf(nullptr), kFreeSpaceNoiseKb);
-    EXPECT_NEAR(DiskFreeSpace("7x"), FreeKbOf(nullptr), kFreeSpaceNoiseKb);
-
-    const char missing = test_files::UnmappedDriveLetter();
-    ASSERT_NE(missing, 0);
-    const char missingFolder[] = {static_cast<char>(missing + ('a' - 'A')), ':', '\\', 'x', '\0'};
-    EXPECT_EQ(DiskFreeSpace(missingFolder), -1);
+    const char* const current = FreeSpaceWitness::kCurrentDrive;
+    struct Case {
+        const char* text;
+        const char* root;
+    } cases[] = {
+        {"c:\\Tools", "C:\\"},
+        {"D", "D:\\"},
+        {"Programs\\Tools", "P:\\"},
+        {"", current},
+        {nullptr, current},
+        {"7x", current},
+        {"\\x", current},
+        {"\xB0\xB2装", current},
+        // A network path on its share, also a folder of it that does not exist yet (an install
+        // folder before the installation).
+        {"\\\\fileserver\\setup", "\\\\fileserver\\setup\\"},
+        {"\\\\fileserver\\setup\\", "\\\\fileserver\\setup\\"},
+        {"\\\\fileserver\\setup\\ombrel\\new", "\\\\fileserver\\setup\\"},
+    };
+    FreeSpaceWitness witness;
+    ASSERT_TRUE(witness.Installed());
+    witness.AnswerAvailableBytes(300ull << 20);
+    for (const Case& c : cases) {
+        const char* shown = c.text ? c.text : "(null)";
+        witness.ClearRoots();
+        EXPECT_EQ(DiskFreeSpace(c.text), 300 * 1024) << shown;
+        EXPECT_EQ(witness.Roots(), std::vector<std::string>{c.root}) << shown;
+    }
 }
 
-TEST(DiskFreeSpace, MeasuresTheShareOfANetworkPath)
+TEST(DiskFreeSpace, FigureIsWholeKilobytesInThirtyTwoBits)
+{
+    struct Case {
+        uint64_t bytes;
+        int32_t figure;
+    } cases[] = {
+        {0, 0},
+        {51200ull * 1024, 51200},
+        {51200ull * 1024 - 1, 51199},        // a part of a KB is dropped
+        {(1ull << 41) - 1024, INT32_MAX},
+        {1ull << 41, INT32_MIN},             // 2 TiB: the 32-bit figure wraps negative
+        {(1ull << 42) + 5 * 1024, 5},
+    };
+    FreeSpaceWitness witness;
+    ASSERT_TRUE(witness.Installed());
+    for (const Case& c : cases) {
+        witness.AnswerAvailableBytes(c.bytes);
+        EXPECT_EQ(DiskFreeSpace("C:\\"), c.figure) << c.bytes << " bytes";
+    }
+    witness.AnswerFailure();
+    EXPECT_EQ(DiskFreeSpace("C:\\"), -1);
+}
+
+// Where kernel32 has no GetDiskFreeSpaceExA: the cluster counts of the same root, to the nearest KB.
+TEST(DiskFreeSpace, WithoutTheExtendedQueryCountsClusters)
+{
+    struct Case {
+        DWORD freeClusters, sectorsPerCluster, bytesPerSector;
+        int32_t figure;
+    } cases[] = {
+        {1000, 8, 512, 4000},
+        {3, 1, 512, 2},     // 1.5 KB
+        {1, 1, 511, 0},     // 0.499 KB
+        {0, 8, 512, 0},
+    };
+    FreeSpaceWitness witness;
+    ASSERT_TRUE(witness.Installed());
+    witness.HideExtendedQuery();
+    for (const Case& c : cases) {
+        witness.AnswerClusters(c.freeClusters, c.sectorsPerCluster, c.bytesPerSector);
+        witness.ClearRoots();
+        EXPECT_EQ(DiskFreeSpace("d:\\Tools"), c.figure) << c.freeClusters << " x " << c.sectorsPerCluster << " x "
+                                                       << c.bytesPerSector;
+        EXPECT_EQ(witness.Roots(), std::vector<std::string>{"D:\\"});
+    }
+    witness.AnswerFailure();
+    EXPECT_EQ(DiskFreeSpace("d:\\Tools"), -1);
+}
+
+// The system's own answers: what exists can be measured, a drive letter that names no drive and a
+// share that nothing answers for cannot.
+TEST(DiskFreeSpace, SystemAnswersForDrivesAndShares)
 {
     TestFolder folder("share");
     WriteFileBytes(folder / "witness.txt", "x");
     test_files::MappedShare share("fileserver", "setup", folder.Path(), "witness.txt");
     ASSERT_EQ(share.Root(), "\\\\fileserver\\setup\\");
-    const int32_t shareKb = FreeKbOf("\\\\fileserver\\setup\\");
-    ASSERT_GT(shareKb, 0);
-    // The share itself, and a folder of it that does not exist yet (as an install folder before the
-    // installation), are measured at the share's root.
-    EXPECT_NEAR(DiskFreeSpace("\\\\fileserver\\setup"), shareKb, kFreeSpaceNoiseKb);
-    EXPECT_NEAR(DiskFreeSpace("\\\\fileserver\\setup\\ombrel\\new"), shareKb, kFreeSpaceNoiseKb);
-    // A share that nothing answers for cannot be measured, whatever the current drive has free.
-    EXPECT_EQ(DiskFreeSpace("\\\\nosuchserver\\setup\\ombrel"), -1);
-}
+    const char missing = test_files::UnmappedDriveLetter();
+    ASSERT_NE(missing, 0);
+    const std::string missingFolder = std::string(1, static_cast<char>(missing + ('a' - 'A'))) + ":\\x";
+    const std::string missingRoot = std::string(1, missing) + ":\\";
 
-TEST(DiskFreeSpace, ClusterQueryAgreesAndFailsAlike)
-{
-    const int32_t expected = FreeKbOf("C:\\");
-    if (expected < 0)
-        GTEST_SKIP() << "drive C: has 2 TiB or more free; the cluster figure does not fit";
-    EXPECT_NEAR(FreeSpaceByClusters("C:\\"), expected, kFreeSpaceNoiseKb);
-    const std::string missingRoot = std::string(1, test_files::UnmappedDriveLetter()) + ":\\";
+    EXPECT_NE(DiskFreeSpace("c:\\Tools"), -1);
+    EXPECT_NE(DiskFreeSpace("\\\\fileserver\\setup\\ombrel\\new"), -1);
+    EXPECT_EQ(DiskFreeSpace(missingFolder.c_str()), -1);
+    EXPECT_EQ(DiskFreeSpace("\\\\nosuchserver\\setup\\ombrel"), -1);
     EXPECT_EQ(FreeSpaceByClusters(missingRoot.c_str()), -1);
 }
 
