@@ -1,5 +1,5 @@
-// DelayWithEvents: window events handled during the wait, little processor time, an early end when
-// the program is quitting.
+// DelayWithEvents: window events handled during the wait, a wait that sleeps instead of spinning, an
+// early end when the program is quitting.
 #include <windows.h>
 
 #include <thread>
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/support_functions.h"
+#include "support/import_hook.h"
 #include "support/test_time.h"
 
 namespace {
@@ -61,15 +62,6 @@ protected:
         }
     }
 
-    static ULONGLONG ProcessorTimeMs()
-    {
-        FILETIME created, exited, kernel, user;
-        GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-        const ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
-        const ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
-        return (k.QuadPart + u.QuadPart) / 10000;
-    }
-
     HWND window_ = nullptr;
 };
 
@@ -94,14 +86,32 @@ TEST_F(DelayWithEventsTest, HandlesMessagesPostedBeforeAndDuringTheWait)
     EXPECT_EQ(g_countedMessages, 2);
 }
 
+// How often the wait looks at the message queue, counted where it asks the system: a wait that sleeps
+// until a message comes or its time is up looks a few times, whatever the machine's speed; one that
+// spins looks thousands of times a second, one that sleeps a millisecond between looks about a
+// thousand.
+int g_queueLooks = 0;
+ImportHook* g_peekHook = nullptr;
+
+BOOL WINAPI CountingPeekMessage(LPMSG message, HWND window, UINT first, UINT last, UINT remove)
+{
+    ++g_queueLooks;
+    return g_peekHook->Original<decltype(&PeekMessageA)>()(message, window, first, last, remove);
+}
+
 TEST_F(DelayWithEventsTest, WaitsTheWholeTimeWithoutSpinning)
 {
-    const ULONGLONG processorBefore = ProcessorTimeMs();
+    ImportHook peek("USER32.dll", "PeekMessageA", reinterpret_cast<void*>(&CountingPeekMessage));
+    ASSERT_TRUE(peek.Installed());
+    g_peekHook = &peek;
+    g_queueLooks = 0;
     const DWORD start = GetTickCount();
     DelayWithEvents(1000);
     const DWORD elapsed = GetTickCount() - start;
+    g_peekHook = nullptr;
     EXPECT_GE(elapsed, 1000u);
-    EXPECT_LT(ProcessorTimeMs() - processorBefore, 400u);   // a busy wait would take about 1000
+    EXPECT_GE(g_queueLooks, 1);
+    EXPECT_LE(g_queueLooks, 20) << "the queue was looked at " << g_queueLooks << " times in a second of no messages";
 }
 
 TEST_F(DelayWithEventsTest, ZeroOrLessReturnsWithoutHandlingEvents)
