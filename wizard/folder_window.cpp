@@ -1,5 +1,7 @@
 // FolderWindow's handlers: the folder dialog, and the checks before the installation (free space,
 // an earlier installation and its clean-up).
+#include <shlwapi.h>
+
 #include "runtime/path_text.h"
 #include "runtime/support_functions.h"
 #include "windows/window_assets.h"
@@ -29,14 +31,24 @@ void RemovePreviousInstallation()
     RemoveFile(InstallPath("\\ombrel.exe").c_str());
 }
 
+// A drive letter and its colon, nothing else ("D:"). Every path of the installation appends "\ombrel.exe",
+// "\qelvara", ... to it, so it stands for that drive's root; the system alone would read it as the
+// drive's current folder, which may be the folder the setup program was started from.
+bool IsDriveAlone(const char* text)
+{
+    return text && lstrlenA(text) == 2 && PathGetDriveNumberA(text) >= 0;
+}
+
 // The folder text made one full path against the current folder, which start-up made the program's own
 // folder. Every later step then names the same folder: the checks, the clean-up (DeleteDirectory would
 // skip a leading blank that the existence test kept), the installation, and the shortcuts and the
 // uninstall registration, which are used later from other current folders. An empty text stands for
-// the root of the current drive, where its paths ("\ombrel.exe", ...) lead. A text that the system
-// cannot resolve (its full path would pass MAX_PATH) stays as typed.
+// the root of the current drive, where its paths ("\ombrel.exe", ...) lead. A drive alone, and a text
+// that the system cannot resolve (its full path would pass MAX_PATH), stay as typed.
 char* FullFolder(char* typed)
 {
+    if (IsDriveAlone(typed))
+        return typed;
     const std::string full = FullPath(typed && *typed ? typed : "\\");
     if (full.empty())
         return typed;

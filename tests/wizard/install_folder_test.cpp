@@ -1,13 +1,15 @@
 // The install folder as every step after FolderWindow's next button sees it: one full path, resolved
-// against the current folder, which start-up makes the program's own folder. The free space is
+// against the current folder, which start-up makes the program's own folder; a drive alone ("D:")
+// stays, standing for that drive's root as the paths built from it do. The free space is
 // measured where that path lies, the clean-up of a reinstall stays inside it, and the installation,
 // the shortcuts and the uninstall registration name it.
 #include <shlobj.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
-#include "support/import_hook.h"
+#include "support/free_space_witness.h"
 #include "runtime_commands/test_files.h"
 #include "wizard_test_support.h"
 
@@ -42,57 +44,19 @@ private:
     bool created_ = false, moved_ = false;
 };
 
-// ---- The roots whose free space is asked for. The runtime binds GetDiskFreeSpaceExA by name, so the
-// witness is handed out where the program looks the function up.
-
-std::vector<std::string> g_freeSpaceRoots;
-ImportHook* g_lookUpHook = nullptr;
-
-BOOL WINAPI WitnessFreeSpace(LPCSTR root, PULARGE_INTEGER available, PULARGE_INTEGER total, PULARGE_INTEGER free)
-{
-    g_freeSpaceRoots.push_back(root ? root : "(current drive)");
-    return GetDiskFreeSpaceExA(root, available, total, free);
-}
-
-FARPROC WINAPI WitnessLookUp(HMODULE module, LPCSTR name)
-{
-    FARPROC found = g_lookUpHook->Original<decltype(&GetProcAddress)>()(module, name);
-    if (found && HIWORD(reinterpret_cast<ULONG_PTR>(name)) && std::strcmp(name, "GetDiskFreeSpaceExA") == 0)
-        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&WitnessFreeSpace));
-    return found;
-}
-
-class FreeSpaceRoots {
-public:
-    FreeSpaceRoots() : hook_("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WitnessLookUp))
-    {
-        g_lookUpHook = &hook_;
-        g_freeSpaceRoots.clear();
-    }
-    ~FreeSpaceRoots() { g_lookUpHook = nullptr; }
-    FreeSpaceRoots(const FreeSpaceRoots&) = delete;
-    FreeSpaceRoots& operator=(const FreeSpaceRoots&) = delete;
-
-    bool Installed() const { return hook_.Installed(); }
-
-private:
-    ImportHook hook_;
-};
-
 using InstallFolderTest = WizardTest;
 
 struct FolderTextCase {
     const char* name;
+    std::string startedFrom;   // the program's folder
     std::string typed;
-    std::string folder;      // InstallFolder afterwards
-    std::string measured;    // the root whose free space is asked for
+    std::string folder;        // InstallFolder afterwards
+    std::string measured;      // the root whose free space is asked for
     bool lowDiskPrompt;
 };
 
 TEST_F(InstallFolderTest, FolderTextIsMadeAFullPathAndMeasuredWhereItLies)
 {
-    StartedFrom program("D:\\app");
-    ASSERT_TRUE(program.Ready());
     testzip::TempFolder shared;
     test_files::WriteFileBytes(shared / "witness.txt", "x");
     test_files::MappedShare share("fileserver", "setup", shared.Path(), "witness.txt");
@@ -104,27 +68,37 @@ TEST_F(InstallFolderTest, FolderTextIsMadeAFullPathAndMeasuredWhereItLies)
     const std::string tooLong(300, static_cast<char>(missing - 'A' + 'a'));
 
     const FolderTextCase cases[] = {
-        {"relative", "myapp", "D:\\app\\myapp", "D:\\", false},
+        {"relative", "D:\\app", "myapp", "D:\\app\\myapp", "D:\\", false},
         // Where an empty text's paths ("\ombrel.exe", ...) always led: the root of the current drive.
-        {"empty", "", "D:\\", "D:\\", false},
-        {"share", "\\\\fileserver\\setup\\ombrel", "\\\\fileserver\\setup\\ombrel", "\\\\fileserver\\setup\\", false},
+        {"empty", "D:\\app", "", "D:\\", "D:\\", false},
+        // A drive alone stands for its root, as its paths ("D:\ombrel.exe", ...) say, not for the
+        // folder the program was started from.
+        {"drive alone", "D:\\app", "D:", "D:", "D:\\", false},
+        {"drive alone in lower case", "D:\\app", "d:", "d:", "D:\\", false},
+        {"the program's own drive alone", "C:\\setup", "C:", "C:", "C:\\", false},
+        // A name after the colon is read in the drive's current folder, as Windows reads it.
+        {"drive-relative", "D:\\app", "D:myapp", "D:\\app\\myapp", "D:\\", false},
+        {"share", "D:\\app", "\\\\fileserver\\setup\\ombrel", "\\\\fileserver\\setup\\ombrel",
+         "\\\\fileserver\\setup\\", false},
         // Not the current drive: a share that nothing answers for cannot be measured.
-        {"unreachable share", "\\\\nosuchserver\\setup\\ombrel", "\\\\nosuchserver\\setup\\ombrel",
+        {"unreachable share", "D:\\app", "\\\\nosuchserver\\setup\\ombrel", "\\\\nosuchserver\\setup\\ombrel",
          "\\\\nosuchserver\\setup\\", true},
         // Stays as typed, and is measured by its first letter as before.
-        {"unresolvable", tooLong, tooLong, std::string(1, missing) + ":\\", true},
+        {"unresolvable", "D:\\app", tooLong, tooLong, std::string(1, missing) + ":\\", true},
     };
     for (const FolderTextCase& c : cases) {
         SCOPED_TRACE(c.name);
+        StartedFrom program(c.startedFrom);
+        ASSERT_TRUE(program.Ready());
         Open(FolderWindow::Window);
         WriteUnitText(FolderWindow::编辑框EX2, kEditboxText, c.typed.c_str());
-        FreeSpaceRoots roots;
-        ASSERT_TRUE(roots.Installed());
+        FreeSpaceWitness freeSpace;
+        ASSERT_TRUE(freeSpace.Installed());
         AnswerNextBox("空间不足", BoxAnswer{"继续安装"});
         ASSERT_TRUE(ClickAndMove(FolderWindow::按钮EX1, FolderWindow::Window, ProgressWindow::Window));
         EXPECT_EQ(BoxWasAnswered(), c.lowDiskPrompt);
         EXPECT_EQ(InstallFolderText(), c.folder);
-        EXPECT_EQ(g_freeSpaceRoots, std::vector<std::string>{c.measured});
+        EXPECT_EQ(freeSpace.Roots(), std::vector<std::string>{c.measured});
     }
 }
 
@@ -172,6 +146,83 @@ void PlantInstallation(const std::string& folder)
     CreateDirectoryA((folder + "\\qelvara").c_str(), nullptr);
     for (const char* file : {"\\ombrel.exe", "\\QRCodeWin32.dll", "\\qelvara\\config.ini"})
         test_files::WriteFileBytes(folder + file, "x");
+}
+
+// The entries of a folder as the object found them; at its end, whatever came since is removed.
+class FolderLeftAsFound {
+public:
+    explicit FolderLeftAsFound(const std::string& folder) : folder_(folder), found_(Entries()) {}
+    ~FolderLeftAsFound()
+    {
+        for (const std::string& name : Entries()) {
+            if (found_.count(name))
+                continue;
+            const std::string path = folder_ + name;
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (testzip::IsFolder(path))
+                testzip::RemoveTree(path);
+            else
+                DeleteFileA(path.c_str());
+        }
+    }
+    FolderLeftAsFound(const FolderLeftAsFound&) = delete;
+    FolderLeftAsFound& operator=(const FolderLeftAsFound&) = delete;
+
+private:
+    std::set<std::string> Entries() const
+    {
+        std::set<std::string> names;
+        WIN32_FIND_DATAA entry;
+        HANDLE search = FindFirstFileA((folder_ + "*").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            if (std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0)
+                names.insert(entry.cFileName);
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+        return names;
+    }
+
+    std::string folder_;   // ends in a backslash
+    std::set<std::string> found_;
+};
+
+TEST_F(InstallFolderTest, DriveAloneIsInstalledAtItsRoot)
+{
+    FolderLeftAsFound drive("D:\\");
+    StartedFrom program("D:\\app");
+    ASSERT_TRUE(program.Ready());
+    // An earlier installation at the root, with a data file that the archive does not hold.
+    PlantInstallation("D:");
+    test_files::WriteFileBytes("D:\\qelvara\\earlier.dat", "x");
+    FreeSpaceWitness freeSpace;
+    ASSERT_TRUE(freeSpace.Installed());
+    freeSpace.AnswerAvailableBytes(1ull << 30);
+
+    Open(FolderWindow::Window);
+    WriteUnitText(FolderWindow::编辑框EX2, kEditboxText, "D:");
+    ASSERT_TRUE(ClickAndAnswer(FolderWindow::按钮EX1, "告警 :", BoxAnswer{"重新安装"}))
+        << "no reinstall prompt: the installation in D:\\ was not found";
+    EXPECT_TRUE(PumpUntil([] { return IsLoaded(ProgressWindow::Window) && !IsLoaded(FolderWindow::Window); }));
+    EXPECT_EQ(freeSpace.Roots(), std::vector<std::string>{"D:\\"});
+    EXPECT_EQ(InstallFolderText(), "D:");
+    for (const char* gone : {"D:\\qelvara\\earlier.dat", "D:\\QRCodeWin32.dll"})
+        EXPECT_FALSE(testzip::Exists(gone)) << gone;
+
+    Click(ProgressWindow::按钮EX1);
+    ASSERT_TRUE(PumpUntilInstalled()) << "the installation did not finish within a minute";
+    for (const char* installed : {"D:\\ombrel.exe", "D:\\Uninstall.exe", "D:\\qelvara\\config.ini"})
+        EXPECT_TRUE(testzip::Exists(installed)) << installed;
+    EXPECT_FALSE(testzip::Exists("D:\\ombrel.zip"));
+    EXPECT_FALSE(testzip::Exists("D:\\app\\ombrel.exe")) << "installed beside the setup program";
+    EXPECT_EQ(RegisteredText("UninstallString"), "\"D:\\Uninstall.exe\"");
+    EXPECT_EQ(RegisteredText("DisplayIcon"), "D:\\ombrel.exe");
+    char desktop[MAX_PATH] = "";
+    ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+    test_files::SavedShortcut saved;
+    ASSERT_TRUE(test_files::LoadShortcut(std::string(desktop) + "\\Tollavin.lnk", &saved));
+    EXPECT_EQ(saved.target, "D:\\ombrel.exe");
 }
 
 TEST_F(InstallFolderTest, ReinstallCleansUpOnlyTheFolderItTested)
