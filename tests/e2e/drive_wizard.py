@@ -17,9 +17,10 @@ descriptions; every window stands centred on the screen. Screenshots of each win
   extraction_progress
            with a program that carries an archive of many small entries (--program, --archive) and
            holds its extraction where the driver asks: start -> licence -> folder -> progress (next);
-           held at a tenth and at three fifths of the extraction, the screen shows an entry's path in
-           the status label and the progress bar past 0 (a screenshot of the first), and both have
-           moved on at the second; then finish, exit code 0.
+           held at a tenth and at three fifths of the extraction, the screen shows the frame that the
+           program presented last, whose texts hold the path of the entry extracted last, with the
+           status label and the progress bar no longer as the window's first frame showed them (a
+           screenshot of the first), and both have moved on at the second; then finish, exit code 0.
   alt_f4   start -> licence (tick, next) -> folder, a click into the folder box, Alt+F4: the key
            closes the window as it does with the focus on the window itself (the wizard ends with
            exit code 0), and nothing is installed into the root of the folder's drive.
@@ -33,6 +34,7 @@ import os
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -378,10 +380,11 @@ class Run:
 
     def extraction_progress(self):
         # The program holds its extraction before the files of these entries until it is released
-        # (tests/e2e/extraction_hold.cpp). Each pair is an entry and the one after it: released from
-        # the first after a pause longer than the kit's longest pause between frames (a second), the
-        # extraction draws that entry's progress at once, and at the second hold the screen shows
-        # exactly that entry's path and the bar of the entry before it, 10 % and 60 % of the archive.
+        # (tests/e2e/extraction_hold.cpp), and tells what it presented to the screen. Each pair is an
+        # entry and the one after it: released from the first after a pause longer than the kit's
+        # longest pause between frames (a second), the extraction draws that entry's progress at once,
+        # and at the second hold the screen shows exactly that entry's path and the bar of the entry
+        # before it, 10 % and 60 % of the archive.
         pairs = [("qelvara\\part02\\entry0000.dat", "qelvara\\part02\\entry0001.dat"),
                  ("qelvara\\part12\\entry0000.dat", "qelvara\\part12\\entry0001.dat")]
         holds = [DEFAULT_FOLDER + "\\" + entry for pair in pairs for entry in pair]
@@ -391,18 +394,31 @@ class Run:
                     "EXTRACTION_HOLD_AT": "|".join(holds)})
         self.display.click(FOLDER_NEXT)
         self.wait_page("progress")
+
+        def signal_file(name, what):
+            def written():
+                if self.program.poll() is not None:
+                    raise Failure("the program ended (exit code %s) before %s" % (self.program.returncode, what))
+                return (signals / name).exists()
+            wait_for(what, written, self.timeout, 0.05)
+            return (signals / name).read_bytes()
+
+        def shown(frame, what):
+            """Waits until the screen under the status label and the progress bar shows the frame."""
+            wait_for("the screen to show %s" % what,
+                     lambda: all(self.display.region(c) == frame_region(frame, c) for c in (PROGRESS_STATUS, PROGRESS_BAR)),
+                     self.timeout, 0.1)
+
+        # The references: the progress window's first frame (it is the fourth window to present one,
+        # after start, licence and folder) once the screen shows it: no text, the bar at 0.
+        shown(signal_file("window-4.frame", "the progress window's first frame"), "the progress window's first frame")
         status_empty = self.display.region(PROGRESS_STATUS)
         bar_at_zero = self.display.region(PROGRESS_BAR)
         self.display.click(PROGRESS_NEXT)
 
         def held(number):
-            def reached():
-                if self.program.poll() is not None:
-                    raise Failure("the program ended (exit code %s) before its extraction reached %s"
-                                  % (self.program.returncode, holds[number - 1]))
-                return (signals / ("held-%d" % number)).exists()
-            wait_for("the extraction to reach %s, where the program holds it" % holds[number - 1], reached,
-                     self.timeout, 0.05)
+            what = "the extraction to reach %s, where the program holds it" % holds[number - 1]
+            return signal_file("held-%d" % number, what).decode("gbk", "replace").splitlines()
 
         def release(number):
             (signals / ("release-%d" % number)).touch()
@@ -412,7 +428,12 @@ class Run:
             held(2 * index + 1)
             time.sleep(2)  # a lower bound: longer than any pause between the kit's frames
             release(2 * index + 1)
-            held(2 * index + 2)
+            texts = held(2 * index + 2)
+            shown((signals / ("held-%d.frame" % (2 * index + 2))).read_bytes(),
+                  "the frame presented last before %s" % holds[2 * index + 1])
+            path = DEFAULT_FOLDER + "\\" + drawn
+            if path not in texts:
+                raise Failure("after %s the frame on the screen shows %s, not that entry's path" % (drawn, texts))
             samples.append((drawn, self.display.region(PROGRESS_STATUS), self.display.region(PROGRESS_BAR)))
             if index == 0:
                 self.shot("progress-extracting")
@@ -447,6 +468,21 @@ class Run:
         installed = [name for name in ("ombrel.zip", "ombrel.exe", "qelvara") if (root / name).exists()]
         if installed:
             raise Failure("installed into the drive root: %s" % installed)
+
+
+def frame_region(frame, control):
+    """A control's pixels in a frame file of extraction_hold.cpp, as raw RGB bytes. The frame's pixels
+    are premultiplied: where they are opaque, the screen shows exactly these."""
+    width, height = struct.unpack_from("<II", frame)
+    left, top, w, h = control
+    if left + w > width or top + h > height:
+        return None
+    rgb = bytearray()
+    for row in range(top, top + h):
+        start = 8 + 4 * (row * width + left)
+        line = frame[start:start + 4 * w]
+        rgb += bytes(b for i in range(0, len(line), 4) for b in (line[i + 2], line[i + 1], line[i]))
+    return bytes(rgb)
 
 
 def archive_entries(archive):

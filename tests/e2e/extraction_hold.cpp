@@ -1,20 +1,28 @@
 // Linked into the wizard that carries the archive of many small entries: holds its extraction at
 // entries that a test names until the test releases it, so that the test sees the screen at known
-// points of the extraction however fast or slow the machine is.
+// points of the extraction however fast or slow the machine is, and tells the test what the program
+// presented to the screen.
 //
 //   EXTRACTION_HOLD_FOLDER  a folder for the signals
 //   EXTRACTION_HOLD_AT      the paths of the entries to hold at, in extraction order, separated by "|"
 //
-// Before the file of the k-th of them (counted from 1) is created, the program makes the file
-// "held-k" in the folder and waits until the test makes "release-k" there. Without both variables
-// nothing is held.
+// Before the file of the k-th of them (counted from 1) is created, the program writes the frame it
+// presented last to "held-k.frame" and that frame's texts, one per line, to "held-k", and waits until
+// the test makes "release-k" there. The first frame that each window presents goes to
+// "window-n.frame", n counting the windows in the order of their first frames. A frame file holds the
+// width and the height (32 bits each, little-endian), then the premultiplied pixels, 4 bytes each in
+// the order blue, green, red, alpha, top row first. Every file appears whole, by a rename. Without
+// both variables nothing is held or written.
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../support/import_hook.h"
+#include "../support/presented_frames.h"
 
 namespace {
 
@@ -25,6 +33,8 @@ std::string g_signalFolder;
 std::vector<std::string> g_holdPaths;
 size_t g_holdsReached = 0;
 ImportHook* g_createFileHook = nullptr;
+HWND g_lastPresented = nullptr;
+std::set<HWND> g_windowsSeen;
 
 HANDLE CreateFileAsBuilt(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                          DWORD flags, HANDLE templateFile)
@@ -33,13 +43,47 @@ HANDLE CreateFileAsBuilt(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTR
                                                                 templateFile);
 }
 
+// Writes the signal file `name` whole: under another name first, then renamed.
+void WriteSignal(const std::string& name, const std::string& bytes)
+{
+    const std::string path = g_signalFolder + "\\" + name;
+    const std::string part = path + ".part";
+    HANDLE file = CreateFileAsBuilt(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    const bool whole = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                                                   nullptr) && written == bytes.size());
+    CloseHandle(file);
+    if (whole)
+        MoveFileExA(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::string FrameBytes(const PresentedFrame& frame)
+{
+    std::string bytes(8 + frame.pixels.size() * 4, '\0');
+    const uint32_t size[2] = {static_cast<uint32_t>(frame.size.cx), static_cast<uint32_t>(frame.size.cy)};
+    std::copy_n(reinterpret_cast<const char*>(size), 8, bytes.begin());
+    std::copy_n(reinterpret_cast<const char*>(frame.pixels.data()), frame.pixels.size() * 4, bytes.begin() + 8);
+    return bytes;
+}
+
+void NoteFrame(HWND window, const PresentedFrame& frame)
+{
+    g_lastPresented = window;
+    if (g_windowsSeen.insert(window).second)
+        WriteSignal("window-" + std::to_string(g_windowsSeen.size()) + ".frame", FrameBytes(frame));
+}
+
 void HoldUntilReleased(size_t number)
 {
-    const std::string held = g_signalFolder + "\\held-" + std::to_string(number);
+    const PresentedFrame shown = LastPresented(g_lastPresented);
+    std::string texts;
+    for (const std::string& text : shown.texts)
+        texts += text + "\n";
+    WriteSignal("held-" + std::to_string(number) + ".frame", FrameBytes(shown));
+    WriteSignal("held-" + std::to_string(number), texts);
     const std::string release = g_signalFolder + "\\release-" + std::to_string(number);
-    HANDLE signal = CreateFileAsBuilt(held.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (signal != INVALID_HANDLE_VALUE)
-        CloseHandle(signal);
     const DWORD start = GetTickCount();
     while (GetFileAttributesA(release.c_str()) == INVALID_FILE_ATTRIBUTES &&
            GetTickCount() - start < kLongestHoldMilliseconds)
@@ -75,7 +119,7 @@ const bool g_holdsArmed = [] {
         start = end + 1;
     }
     g_createFileHook = new ImportHook("KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(&HoldingCreateFile));
-    return g_createFileHook->Installed();
+    return g_createFileHook->Installed() && RecordPresentedFrames(NoteFrame);
 }();
 
 }  // namespace

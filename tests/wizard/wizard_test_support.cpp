@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #include "designed_windows.h"
@@ -80,49 +79,6 @@ const ProgramDefinition& ObservedWizard()
     return program;
 }
 
-// ---- What reaches the screen: the surfaces presented to layered windows and the texts drawn on them
-
-std::vector<std::string> g_textsDrawn;   // since the last presentation
-std::map<HWND, PresentedFrame> g_frames;
-ImportHook* g_drawTextHook = nullptr;
-ImportHook* g_presentHook = nullptr;
-
-int WINAPI WitnessDrawText(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format)
-{
-    if (!(format & DT_CALCRECT) && text)
-        g_textsDrawn.emplace_back(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length));
-    return g_drawTextHook->Original<decltype(&DrawTextA)>()(dc, text, length, rect, format);
-}
-
-BOOL WINAPI WitnessPresent(HWND window, HDC screen, POINT* place, SIZE* size, HDC source, POINT* sourcePlace,
-                           COLORREF key, BLENDFUNCTION* blend, DWORD flags)
-{
-    PresentedFrame frame;
-    frame.texts = std::move(g_textsDrawn);
-    g_textsDrawn.clear();
-    // The source bitmap's pixels, top row first, as GDI hands them out.
-    HGDIOBJ bitmap = source ? GetCurrentObject(source, OBJ_BITMAP) : nullptr;
-    if (size && bitmap && size->cx > 0 && size->cy > 0) {
-        GdiFlush();
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = size->cx;
-        info.bmiHeader.biHeight = -size->cy;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        frame.pixels.resize(static_cast<size_t>(size->cx) * size->cy);
-        if (GetDIBits(source, static_cast<HBITMAP>(bitmap), 0, static_cast<UINT>(size->cy), frame.pixels.data(),
-                      &info, DIB_RGB_COLORS) == size->cy)
-            frame.size = *size;
-        else
-            frame.pixels.clear();
-    }
-    g_frames[window] = std::move(frame);
-    return g_presentHook->Original<decltype(&UpdateLayeredWindow)>()(window, screen, place, size, source,
-                                                                     sourcePlace, key, blend, flags);
-}
-
 // ---- The shell, bound by name at run time: GetProcAddress hands out a recorder for ShellExecuteA
 
 std::vector<ShellExecuteCall> g_shellExecuteCalls;
@@ -188,12 +144,10 @@ ShownBox LookAtBox(HWND box)
     shown.smallIcon = reinterpret_cast<HICON>(SendMessageA(box, WM_GETICON, ICON_SMALL, 0));
     if (shown.bigIcon)
         shown.iconPixels = IconPixels(shown.bigIcon);
-    auto frame = g_frames.find(box);
-    if (frame != g_frames.end()) {
-        shown.textsDrawn = frame->second.texts;
-        if (frame->second.size.cx == shown.size.cx && frame->second.size.cy == shown.size.cy)
-            shown.surface = frame->second.pixels;
-    }
+    const PresentedFrame frame = LastPresented(box);
+    shown.textsDrawn = frame.texts;
+    if (frame.size.cx == shown.size.cx && frame.size.cy == shown.size.cy)
+        shown.surface = frame.pixels;
     return shown;
 }
 
@@ -367,12 +321,6 @@ std::vector<int64_t> ValuesWritten(UnitRef unit, int32_t property)
     return values;
 }
 
-PresentedFrame LastPresented(HWND window)
-{
-    auto found = g_frames.find(window);
-    return found != g_frames.end() ? found->second : PresentedFrame{};
-}
-
 const std::vector<ShellExecuteCall>& ShellExecuteCalls()
 {
     return g_shellExecuteCalls;
@@ -486,10 +434,8 @@ void WizardTest::SetUpTestSuite()
         return;
     started = true;
     SetRuntimeProgram(ObservedWizard());
-    g_drawTextHook = new ImportHook("USER32.dll", "DrawTextA", reinterpret_cast<void*>(&WitnessDrawText));
-    g_presentHook = new ImportHook("USER32.dll", "UpdateLayeredWindow", reinterpret_cast<void*>(&WitnessPresent));
     g_bindHook = new ImportHook("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WitnessBind));
-    ASSERT_TRUE(g_drawTextHook->Installed() && g_presentHook->Installed() && g_bindHook->Installed());
+    ASSERT_TRUE(RecordPresentedFrames() && g_bindHook->Installed());
     RuntimeStartup();
     SetTimer(nullptr, 0, 250, CloseUnexpectedBox);
 }

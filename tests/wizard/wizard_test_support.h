@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/runtime.h"
+#include "support/presented_frames.h"
 #include "support/temp_folder.h"
 #include "windows/window_units.h"
 #include "wizard.h"
@@ -83,13 +84,7 @@ struct ShownBox {
 // The box that the driver answered last.
 const ShownBox& LastShownBox();
 
-// The surface last presented to a layered window, with the texts drawn onto it (empty when none).
-struct PresentedFrame {
-    std::vector<std::string> texts;
-    std::vector<uint32_t> pixels;   // premultiplied 0xAARRGGBB, top row first
-    SIZE size = {};
-};
-PresentedFrame LastPresented(HWND window);
+// The surface last presented to a layered window: LastPresented (support/presented_frames.h).
 
 // Every ShellExecuteA call of the program; none of them reaches the shell.
 struct ShellExecuteCall {
