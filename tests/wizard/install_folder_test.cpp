@@ -111,6 +111,19 @@ std::string RegisteredText(const char* valueName)
     return value;
 }
 
+// The uninstall registration (the uninstaller quoted, the main program as the icon) and the desktop
+// shortcut's target name these paths.
+void ExpectUninstallerAndShortcutAt(const std::string& uninstaller, const std::string& mainProgram)
+{
+    EXPECT_EQ(RegisteredText("UninstallString"), "\"" + uninstaller + "\"");
+    EXPECT_EQ(RegisteredText("DisplayIcon"), mainProgram);
+    char desktop[MAX_PATH] = "";
+    ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+    test_files::SavedShortcut saved;
+    ASSERT_TRUE(test_files::LoadShortcut(std::string(desktop) + "\\Tollavin.lnk", &saved));
+    EXPECT_EQ(saved.target, mainProgram);
+}
+
 TEST_F(InstallFolderTest, RelativeFolderIsInstalledAndRegisteredAsAFullPath)
 {
     StartedFrom program("D:\\app");
@@ -130,13 +143,7 @@ TEST_F(InstallFolderTest, RelativeFolderIsInstalledAndRegisteredAsAFullPath)
     EXPECT_EQ(tree.files, 146);
     EXPECT_EQ(tree.folders, 9);
     // Paths that Windows can use later, from any current folder.
-    EXPECT_EQ(RegisteredText("UninstallString"), "\"D:\\app\\myapp\\Uninstall.exe\"");
-    EXPECT_EQ(RegisteredText("DisplayIcon"), "D:\\app\\myapp\\ombrel.exe");
-    char desktop[MAX_PATH] = "";
-    ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
-    test_files::SavedShortcut saved;
-    ASSERT_TRUE(test_files::LoadShortcut(std::string(desktop) + "\\Tollavin.lnk", &saved));
-    EXPECT_EQ(saved.target, "D:\\app\\myapp\\ombrel.exe");
+    ExpectUninstallerAndShortcutAt("D:\\app\\myapp\\Uninstall.exe", "D:\\app\\myapp\\ombrel.exe");
 }
 
 // The parts of an installation in `folder`: main program, library, data folder.
@@ -216,13 +223,7 @@ TEST_F(InstallFolderTest, DriveAloneIsInstalledAtItsRoot)
         EXPECT_TRUE(testzip::Exists(installed)) << installed;
     EXPECT_FALSE(testzip::Exists("D:\\ombrel.zip"));
     EXPECT_FALSE(testzip::Exists("D:\\app\\ombrel.exe")) << "installed beside the setup program";
-    EXPECT_EQ(RegisteredText("UninstallString"), "\"D:\\Uninstall.exe\"");
-    EXPECT_EQ(RegisteredText("DisplayIcon"), "D:\\ombrel.exe");
-    char desktop[MAX_PATH] = "";
-    ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
-    test_files::SavedShortcut saved;
-    ASSERT_TRUE(test_files::LoadShortcut(std::string(desktop) + "\\Tollavin.lnk", &saved));
-    EXPECT_EQ(saved.target, "D:\\ombrel.exe");
+    ExpectUninstallerAndShortcutAt("D:\\Uninstall.exe", "D:\\ombrel.exe");
 }
 
 TEST_F(InstallFolderTest, ReinstallCleansUpOnlyTheFolderItTested)
