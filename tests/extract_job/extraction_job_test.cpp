@@ -471,8 +471,6 @@ TEST_F(ExtractAllTest, FileEntryNamingAFolderLeavesTheFolderItsMarks)
     }
 }
 
-// The entry's times reach the file through the walk. Wine keeps no creation time (it reports the
-// write time in its place), so only the write and access times can show which time went where.
 // The three times that the last SetFileTime call of the program handed to the system.
 struct FileTimesSet {
     bool called = false;
@@ -488,6 +486,8 @@ BOOL WINAPI RecordingSetFileTime(HANDLE file, const FILETIME* creation, const FI
     return g_setFileTimeHook->Original<decltype(&SetFileTime)>()(file, creation, access, write);
 }
 
+// The entry's times reach the file through the walk: the write and access times as the file keeps
+// them, the creation time where the program hands it to the system.
 TEST_F(ExtractAllTest, ExtractedFileCarriesTheEntrysTimes)
 {
     // FILETIME ticks of a Unix time: 100 ns steps since 1601-01-01, 11644473600 s before 1970.

@@ -158,6 +158,36 @@ inline bool MakeFolderLink(const std::string& link, const std::string& target)
            RunUnixProgram("/bin/ln -s " + unixTarget + " " + unixLink, link, true);
 }
 
+// Removes a file or a folder with everything in it. Read-only files go as well; links are removed
+// themselves, never entered.
+inline void RemoveEntry(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileA(path.c_str());
+        return;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (!RemoveDirectoryA(path.c_str()))
+            RunUnixProgram("/bin/rm " + UnixPathOf(path), path, false);
+        return;
+    }
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name != "." && name != "..")
+                RemoveEntry(path + "\\" + name);
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
 // A new empty folder under the temporary folder; removed with everything in it afterwards.
 class TestFolder {
 public:
@@ -171,41 +201,12 @@ public:
     }
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
-    ~TestFolder() { ForceRemove(path_); }
+    ~TestFolder() { RemoveEntry(path_); }
 
     const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
 
 private:
-    // Read-only files go as well; links are removed themselves, never entered.
-    static void ForceRemove(const std::string& path)
-    {
-        const DWORD attributes = GetFileAttributesA(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES)
-            return;
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            DeleteFileA(path.c_str());
-            return;
-        }
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            if (!RemoveDirectoryA(path.c_str()))
-                RunUnixProgram("/bin/rm " + UnixPathOf(path), path, false);
-            return;
-        }
-        WIN32_FIND_DATAA entry;
-        HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = entry.cFileName;
-                if (name != "." && name != "..")
-                    ForceRemove(path + "\\" + name);
-            } while (FindNextFileA(search, &entry));
-            FindClose(search);
-        }
-        RemoveDirectoryA(path.c_str());
-    }
-
     std::string path_;
 };
 

@@ -16,7 +16,7 @@ struct PresentedFrame {
     SIZE size = {};
 };
 
-// Installs the witnesses, once; false when the program imports either function not. `observer`, when
+// Installs the witnesses, once; false unless the program imports both functions. `observer`, when
 // given, sees each frame as it is presented.
 bool RecordPresentedFrames(std::function<void(HWND, const PresentedFrame&)> observer = nullptr);
 

@@ -46,7 +46,8 @@ long RunAndWait(const std::string& program, const std::string& arguments, const 
         return -2;
     CloseHandle(process.hThread);
     DWORD code = static_cast<DWORD>(-2);
-    if (WaitForSingleObject(process.hProcess, test_time::Scaled(60000)) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, &code))
+    if (WaitForSingleObject(process.hProcess, test_time::Scaled(60000)) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.hProcess, &code))
         TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hProcess);
     return static_cast<long>(code);

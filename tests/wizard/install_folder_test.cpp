@@ -161,16 +161,9 @@ public:
     explicit FolderLeftAsFound(const std::string& folder) : folder_(folder), found_(Entries()) {}
     ~FolderLeftAsFound()
     {
-        for (const std::string& name : Entries()) {
-            if (found_.count(name))
-                continue;
-            const std::string path = folder_ + name;
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (testzip::IsFolder(path))
-                testzip::RemoveTree(path);
-            else
-                DeleteFileA(path.c_str());
-        }
+        for (const std::string& name : Entries())
+            if (!found_.count(name))
+                test_files::RemoveEntry(folder_ + name);
     }
     FolderLeftAsFound(const FolderLeftAsFound&) = delete;
     FolderLeftAsFound& operator=(const FolderLeftAsFound&) = delete;
